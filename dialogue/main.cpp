@@ -1,6 +1,3 @@
-#include <cstdio>
+#include "dialogue/dialogue.h"
 
-int main() {
-    std::fputs("             ****  Quelvane  ****\n\n", stdout);
-    return 0;
-}
+int main() { return quelvane::main(); }

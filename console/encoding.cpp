@@ -1,0 +1,66 @@
+#include "console/encoding.h"
+
+namespace quelvane::console {
+
+namespace {
+
+// Every character beyond ASCII that the program prints. Those with a filler
+// are East Asian Ambiguous; the others are wide everywhere.
+struct Glyph {
+    char32_t ch;
+    unsigned cp932;
+    char32_t filler;
+};
+
+constexpr Glyph glyphs[] = {
+    {U'─', 0x849F, U'─'}, {U'┌', 0x84A1, U'─'}, {U'┐', 0x84A2, U' '}, {U'┬', 0x84A6, U'─'},
+    {U'┤', 0x84A7, U' '}, {U'┴', 0x84A8, U'─'}, {U'―', 0x815C, U'―'}, {U'≡', 0x8791, U' '},
+    {U'Ω', 0x83B6, U' '}, {U'～', 0x8160, 0},    {U'｜', 0x8162, 0},    {U'＼', 0x815F, 0},
+    {U'／', 0x815E, 0},    {U'〉', 0x8172, 0},
+};
+
+const Glyph* find(char32_t ch) {
+    for (const Glyph& g : glyphs)
+        if (g.ch == ch) return &g;
+    return nullptr;
+}
+
+std::size_t utf8(char32_t ch, char* out) {
+    if (ch < 0x80) {
+        out[0] = static_cast<char>(ch);
+        return 1;
+    }
+    if (ch < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (ch >> 6));
+        out[1] = static_cast<char>(0x80 | (ch & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | (ch >> 12));
+    out[1] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (ch & 0x3F));
+    return 3;
+}
+
+}  // namespace
+
+std::size_t encode(char32_t ch, Mode mode, char* out) {
+    if (ch < 0x80) {
+        out[0] = static_cast<char>(ch);
+        return 1;
+    }
+    const Glyph* g = find(ch);
+    if (g == nullptr) {
+        out[0] = '?';
+        return 1;
+    }
+    if (mode.encoding == Encoding::cp932) {
+        out[0] = static_cast<char>(g->cp932 >> 8);
+        out[1] = static_cast<char>(g->cp932 & 0xFF);
+        return 2;
+    }
+    std::size_t length = utf8(ch, out);
+    if (mode.fill && g->filler != 0) length += utf8(g->filler, out + length);
+    return length;
+}
+
+}  // namespace quelvane::console

@@ -1,0 +1,24 @@
+// How the program's characters become bytes for the user's terminal.
+#pragma once
+
+#include <cstddef>
+
+namespace quelvane::console {
+
+enum class Encoding { utf8, cp932 };
+
+struct Mode {
+    Encoding encoding = Encoding::utf8;
+    // UTF-8 only: the terminal draws East Asian Ambiguous characters one
+    // column wide, so each is followed by a one-column filler.
+    bool fill = true;
+};
+
+// Longest encoding of one character with its filler.
+constexpr std::size_t max_encoded = 8;
+
+// Writes the bytes of ch in mode to out and returns their number. A character
+// the program never prints comes out as '?'.
+std::size_t encode(char32_t ch, Mode mode, char* out);
+
+}  // namespace quelvane::console

@@ -1,0 +1,24 @@
+// Standard input one byte at a time, with a short look ahead.
+#pragma once
+
+#include <cstdio>
+#include <string_view>
+
+namespace quelvane::console {
+
+constexpr int end_of_input = -1;
+
+// The byte i places ahead (0: the next one), or end_of_input.
+int peek(int i = 0);
+
+// Takes the next byte.
+void advance();
+
+// Reads from input from now on (standard input at start), forgetting what
+// was looked ahead at or kept.
+void read_from(std::FILE* input);
+
+// Bytes that arrived before they were asked for, to be read before the rest.
+void keep_as_input(std::string_view bytes);
+
+}  // namespace quelvane::console

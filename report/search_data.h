@@ -1,0 +1,10 @@
+#pragma once
+
+namespace quelvane {
+
+// Computes the element values of the design in the state and prints the
+// drawing of its first sections and the table of the others. Prints nothing
+// for a kind other than low-pass (1) or high-pass (2).
+void search_data();
+
+}  // namespace quelvane

@@ -1,0 +1,164 @@
+// The dialogue through a pipe, as a script would drive it: whole transcripts
+// and exit statuses.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "process.h"
+#include "texts.h"
+
+namespace {
+
+using namespace test;
+
+const Environment plain = {"LC_ALL=C.UTF-8", "QUELVANE_AMBIWIDTH=2"};
+
+// The questions asked, one letter each: Type, Kind, Order, riPple, Cutoff,
+// Resistor, capacitor (N).
+std::string questions(std::string_view letters) {
+    std::string text;
+    for (char letter : letters) {
+        switch (letter) {
+            case 'T': text += type_question; break;
+            case 'K': text += kind_question; break;
+            case 'O': text += order_question; break;
+            case 'P': text += ripple_question; break;
+            case 'C': text += cutoff_question; break;
+            case 'R': text += resistor_question; break;
+            case 'N': text += capacitor_question; break;
+            default: ADD_FAILURE() << "no question " << letter;
+        }
+    }
+    return text;
+}
+
+struct Case {
+    const char* what;
+    std::string input;
+    std::string asked;
+    const std::string* report;  // null: the input ends before the design is complete
+};
+
+const Case cases[] = {
+    {"one answer a line", "1\n1\n2\n1\n10\n", "TKOCR", &report_lowpass_2},
+    {"all answers on one line", "1 1 2 1 10", "TKOCR", &report_lowpass_2},
+    {"line ends of CR LF", "1\r\n1\r\n2\r\n1\r\n10\r\n", "TKOCR", &report_lowpass_2},
+    {"empty lines and blanks", "\n\n 1\n\n\t1\n2\n\n\n1\n  10\n", "TKOCR", &report_lowpass_2},
+    {"the worked low-pass", "1 1 7 1 10\n", "TKOCR", &report_lowpass_7},
+    {"the worked high-pass", "1\n2\n3\n1\n10\n", "TKOCN", &report_highpass_3},
+    {"type 4 then 1", "4\n1\n1\n2\n1\n10\n", "TTKOCR", &report_lowpass_2},
+    {"types out of range, beyond 16 bits too", "0 -1 65537 99999999999 1 1 2 1 10", "TTTTTKOCR",
+     &report_lowpass_2},
+    {"kinds 3 and 4 are refused", "1\n3\n4\n0\n1\n2\n1\n10\n", "TKKKKOCR", &report_lowpass_2},
+    {"orders out of range", "1 1 1 11 65538 2 1 10", "TKOOOOCR", &report_lowpass_2},
+    {"letters: the rest of the line goes", "x\n1\nabc 2\n1\n2\n1\n10\n", "TTKKOCR", &report_lowpass_2},
+    {"NUL and invalid bytes", std::string("\0\xff\xfe\n1 1 2 1 10\n", 18), "TTKOCR", &report_lowpass_2},
+    {"cutoffs refused", "1 1 2 0 -1 1e39 1e36 1e-50 .\n1 10", "TKOCCCCCCCR", &report_lowpass_2},
+    {"inf is not a number", "1 1 2 inf\n1 10\n", "TKOCCR", &report_lowpass_2},
+    {"1e leaves the e", "1 1 2 1e\n10\n", "TKOCRR", &report_lowpass_2},
+    {"resistors refused", "1 1 2 1 0 -10 1e36\n10\n", "TKOCRRRR", &report_lowpass_2},
+    {"capacitors refused", "1 2 3 1 0 1e-40 -3 10", "TKOCNNNN", &report_highpass_3},
+    {"a ripple of 5 or 0 is asked again", "3 1 2 5 0 1", "TKOPPPC", nullptr},
+    {"2.5: order 2, and .5 answers the cutoff", "1 1 2.5", "TKOCR", nullptr},
+    {"1 1 4 answers three questions at once", "1 1 4\n", "TKOC", nullptr},
+    {"end at the type question", "", "T", nullptr},
+    {"end after blanks", " \n\n\t", "T", nullptr},
+    {"end at the kind question", "1", "TK", nullptr},
+    {"end at the order question", "1 2\n", "TKO", nullptr},
+    {"end at the ripple question", "3 1 2\n", "TKOP", nullptr},
+    {"end at the cutoff question", "2 1 10\n", "TKOC", nullptr},
+    {"end at the resistor question", "1 1 2 1\n", "TKOCR", nullptr},
+    {"end at the capacitor question", "1 2 2 1\n", "TKOCN", nullptr},
+    {"end after a letter", "1 x", "TKK", nullptr},
+    {"end in the middle of a number", "1 1 2 1 -", "TKOCRR", nullptr},
+};
+
+TEST(Dialogue, TranscriptsThroughAPipe) {
+    for (const Case& c : cases) {
+        std::string expected = banner + questions(c.asked);
+        if (c.report != nullptr) {
+            if (c.asked.find('P') == std::string::npos) expected += "\n\n";
+            expected += *c.report;
+        } else {
+            expected += "\n";
+        }
+        const Finished run = test::run(c.input, plain);
+        EXPECT_EQ(run.output, expected) << c.what;
+        EXPECT_EQ(run.status, c.report != nullptr ? 0 : 1) << c.what;
+    }
+}
+
+TEST(Dialogue, AChebyshevDesignHasNoBlankLinesBeforeTheReport) {
+    const Finished run = test::run("3 1 2 2 1 10", plain);
+    EXPECT_EQ(run.status, 0);
+    const std::string head = banner + questions("TKOPCR");
+    ASSERT_EQ(run.output.substr(0, head.size()), head);
+    EXPECT_EQ(run.output.substr(head.size(), 14), "\n\n         ┌");
+}
+
+TEST(Dialogue, EachQuestionIsOutBeforeItsAnswerIsRead) {
+    Process p = Process::piped(plain);
+    size_t seen = 0;
+    for (const auto& [question, answer] : {std::pair{type_question, "1\n"}, {kind_question, "1 2"},
+                                           {order_question, "\n"}, {cutoff_question, "1\n"}}) {
+        ASSERT_TRUE(p.wait_for(question, 5s, seen)) << question;
+        seen = p.output.size();
+        p.send(answer);
+    }
+    ASSERT_TRUE(p.wait_for(resistor_question, 5s, seen));
+    p.send("10\n");
+    EXPECT_EQ(p.finish(), 0);
+    EXPECT_EQ(p.output, banner + questions("TKOCR") + "\n\n" + report_lowpass_2);
+}
+
+// Runs the program on a complete design with standard output opened by
+// open_output in the child.
+template <typename Open>
+int status_writing_to(Open open_output) {
+    int in[2];
+    if (pipe(in) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        close(in[0]);
+        close(in[1]);
+        open_output();
+        const std::string path = binary();
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in[0]);
+    const char answers[] = "1 1 7 1 10\n";
+    if (write(in[1], answers, sizeof answers - 1) < 0) return -1;
+    close(in[1]);
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    return raw;
+}
+
+TEST(Dialogue, OutputThatCannotBeWrittenNeverEndsWithSuccess) {
+    const int full_disk = status_writing_to([] {
+        const int fd = open("/dev/full", O_WRONLY);
+        dup2(fd, 1);
+    });
+    EXPECT_TRUE(WIFEXITED(full_disk) && WEXITSTATUS(full_disk) == 1) << full_disk;
+
+    const int reader_gone = status_writing_to([] {
+        int out[2];
+        if (pipe(out) != 0) _exit(126);
+        close(out[0]);
+        dup2(out[1], 1);
+        signal(SIGPIPE, SIG_DFL);
+    });
+    EXPECT_FALSE(WIFEXITED(reader_gone) && WEXITSTATUS(reader_gone) == 0) << reader_gone;
+
+    const int closed = status_writing_to([] { close(1); });
+    EXPECT_TRUE(WIFEXITED(closed) && WEXITSTATUS(closed) == 1) << closed;
+}
+
+}  // namespace
