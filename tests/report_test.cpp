@@ -1,0 +1,222 @@
+// The report of every design, in every output mode: its layout, its values,
+// and the bytes each kind of terminal gets.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "design/table.h"
+#include "encodings.h"
+#include "process.h"
+#include "texts.h"
+
+namespace {
+
+using namespace test;
+
+const Environment narrow = {"LC_ALL=C.UTF-8"};
+const Environment narrow_said = {"LC_ALL=C.UTF-8", "QUELVANE_AMBIWIDTH=1"};
+const Environment wide = {"LC_ALL=C.UTF-8", "QUELVANE_AMBIWIDTH=2"};
+const Environment cp932 = {"LC_ALL=ja_JP.CP932"};
+const Environment cp932_wide = {"LC_ALL=ja_JP.CP932", "QUELVANE_AMBIWIDTH=1"};
+
+struct Worked {
+    const char* answers;
+    std::string transcript;  // plain UTF-8
+};
+
+const Worked worked[] = {
+    {"1 1 7 1 10\n", banner + type_question + kind_question + order_question + cutoff_question +
+                         resistor_question + "\n\n" + report_lowpass_7},
+    {"1 2 3 1 10\n", banner + type_question + kind_question + order_question + cutoff_question +
+                         capacitor_question + "\n\n" + report_highpass_3},
+};
+
+TEST(Report, WorkedExamplesInEveryMode) {
+    for (const Worked& w : worked) {
+        EXPECT_EQ(run(w.answers, wide).output, w.transcript);
+        EXPECT_EQ(run(w.answers, narrow).output, filled(w.transcript));
+        EXPECT_EQ(run(w.answers, narrow_said).output, filled(w.transcript));
+        // Code page 932 ignores the setting: every double-byte character is two columns there.
+        EXPECT_EQ(run(w.answers, cp932).output, to_cp932(w.transcript));
+        EXPECT_EQ(run(w.answers, cp932_wide).output, to_cp932(w.transcript));
+    }
+}
+
+TEST(Report, TheFilledFormLooksLikeThis) {
+    // One line written out, so the filler rule itself is checked once by eye.
+    const std::string line = run("1 1 7 1 10\n", narrow).output;
+    EXPECT_NE(line.find("\n――  10.00K ┬─── 10.00K┴─  10.00K ┬─――┤ + 〉┴─  10.00K ┴─ 10.00K ┬─――┤ + 〉┴─\n"),
+              std::string::npos);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
+
+struct Design {
+    int type, ripple, kind, order;
+    int family() const { return type == 3 ? ripple + 1 : type - 1; }
+    std::string answers() const {
+        std::string a = std::to_string(type) + " " + std::to_string(kind) + " " + std::to_string(order);
+        if (type == 3) a += " " + std::to_string(ripple);
+        return a + (kind == 1 ? " 1 10\n" : " 1 10\n");
+    }
+    std::string name() const {
+        return "family " + std::to_string(family()) + (kind == 1 ? " low" : " high") + "-pass order " +
+               std::to_string(order);
+    }
+};
+
+std::vector<Design> every_design() {
+    std::vector<Design> designs;
+    for (int family = 0; family < 6; ++family)
+        for (int kind = 1; kind <= 2; ++kind)
+            for (int order = 2; order <= 10; ++order)
+                designs.push_back({family < 2 ? family + 1 : 3, family < 2 ? 0 : family - 1, kind, order});
+    return designs;
+}
+
+// The report's lines, from the first drawing row to the end.
+std::vector<std::string> report_lines(const std::string& transcript) {
+    std::vector<std::string> lines = lines_of(transcript);
+    while (!lines.empty() && lines.front().find("┌") == std::string::npos &&
+           lines.front().find("\x84\xa1") == std::string::npos)
+        lines.erase(lines.begin());
+    return lines;
+}
+
+// Columns every line takes: rows 1 to 3, rows 4 to 6, then the table.
+std::vector<int> expected_widths(int n) {
+    const int wide = n % 2 == 1 ? (n >= 5 ? 76 : 45) : (n >= 4 ? 63 : 32);
+    std::vector<int> widths = {wide, wide, wide, wide - 1, wide - 1, wide - 1};
+    if (n > 5) {
+        widths.push_back(43);
+        for (int i = 5 + n % 2; i <= n; i += 2) widths.push_back(42);
+    }
+    widths.push_back(n <= 3 ? 1 : 0);
+    return widths;
+}
+
+TEST(Report, EveryDesignHasTheLayoutInEveryMode) {
+    for (const Design& d : every_design()) {
+        const std::vector<std::string> bytes = report_lines(run(d.answers(), cp932).output);
+        const std::vector<std::string> plain = report_lines(run(d.answers(), wide).output);
+        const std::vector<std::string> fill = report_lines(run(d.answers(), narrow).output);
+        const std::vector<int> widths = expected_widths(d.order);
+        ASSERT_EQ(bytes.size(), widths.size()) << d.name();
+        ASSERT_EQ(plain.size(), widths.size()) << d.name();
+        ASSERT_EQ(fill.size(), widths.size()) << d.name();
+        for (size_t i = 0; i < widths.size(); ++i) {
+            // In code page 932 every character takes as many columns as it has bytes.
+            EXPECT_EQ(static_cast<int>(bytes[i].size()), widths[i]) << d.name() << ", line " << i + 1;
+            EXPECT_EQ(columns(plain[i], 2), widths[i]) << d.name() << ", line " << i + 1;
+            EXPECT_EQ(columns(fill[i], 1), widths[i]) << d.name() << ", line " << i + 1;
+            EXPECT_EQ(to_cp932(plain[i]), bytes[i]) << d.name() << ", line " << i + 1;
+            EXPECT_EQ(filled(plain[i]), fill[i]) << d.name() << ", line " << i + 1;
+        }
+    }
+}
+
+// The element value of the design, from the table entry and the answers
+// (1 kHz and 10 kΩ or 10 nF), to better than single precision.
+double element(const Design& d, int i) {
+    const double entry = quelvane::fd[d.family()][d.order][i];
+    const double denominator = 1000 * 2 * std::numbers::pi * (d.kind == 1 ? 10e3 : 10e-9);
+    return (d.kind == 1 ? entry : 1 / entry) / denominator;
+}
+
+double prefix(char letter) {
+    switch (letter) {
+        case 'p': return 1e-12;
+        case 'n': return 1e-9;
+        case 'u': return 1e-6;
+        case 'm': return 1e-3;
+        case 'K': return 1e3;
+        case 'M': return 1e6;
+        case 'G': return 1e9;
+        case 'T': return 1e12;
+        default: return 1;
+    }
+}
+
+struct Printed {
+    double value;
+    double half_unit;  // of the last printed decimal
+};
+
+std::vector<Printed> values_in(const std::string& line) {
+    static const std::regex field(R"(([0-9]+\.[0-9][0-9])([pnumKMGT ]))");
+    std::vector<Printed> values;
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), field); it != std::sregex_iterator(); ++it) {
+        const double scale = prefix((*it)[2].str()[0]);
+        values.push_back({std::stod((*it)[1].str()) * scale, 0.005 * scale});
+    }
+    return values;
+}
+
+void expect_elements(const Design& d, const std::string& line, std::vector<int> indices, const char* row) {
+    const std::vector<Printed> printed = values_in(line);
+    ASSERT_EQ(printed.size(), indices.size()) << d.name() << ", " << row << ": " << line;
+    for (size_t j = 0; j < indices.size(); ++j) {
+        const double expected = indices[j] == 0 ? (d.kind == 1 ? 10e3 : 10e-9) : element(d, indices[j]);
+        EXPECT_NEAR(printed[j].value, expected, printed[j].half_unit * 1.0001)
+            << d.name() << ", " << row << ", element " << indices[j];
+    }
+}
+
+TEST(Report, EveryValueReadsBackToItsElement) {
+    for (const Design& d : every_design()) {
+        const std::vector<std::string> lines = report_lines(run(d.answers(), wide).output);
+        ASSERT_GE(lines.size(), 6u) << d.name();
+        const int n = d.order;
+        const bool odd = n % 2 == 1;
+        // Element 0 stands for the equal element.
+        std::vector<int> feedback = {odd ? 2 : 1}, shunts, series(odd ? 3 : 2, 0);
+        if (odd) shunts = {1, 3};
+        else shunts = {2};
+        if (n > 3) {
+            feedback.push_back(odd ? 4 : 3);
+            shunts.push_back(odd ? 5 : 4);
+            series.insert(series.end(), {0, 0});
+        }
+        expect_elements(d, lines[0], feedback, "feedback row");
+        expect_elements(d, lines[2], series, "signal row");
+        expect_elements(d, lines[3], shunts, "shunt row");
+        size_t line = 7;
+        for (int i = 5 + n % 2; i <= n; i += 2, ++line) {
+            ASSERT_LT(line, lines.size()) << d.name();
+            EXPECT_EQ(lines[line].substr(0, 11), "        n=" + std::to_string(i)) << d.name();
+            expect_elements(d, lines[line], {i, i + 1}, "section table");
+        }
+    }
+}
+
+TEST(Report, TheTableHeadingNamesTheElements) {
+    const std::string low = run("2 1 6 1 10", wide).output;
+    const std::string high = run("2 2 6 1 10", wide).output;
+    EXPECT_NE(low.find("\n     After stage     Feedback C    Shunt C \n"), std::string::npos);
+    EXPECT_NE(high.find("\n     After stage     Feedback R    Shunt R \n"), std::string::npos);
+}
+
+TEST(Report, ExtremeAnswersStillGiveAReport) {
+    // Element values beyond single precision print as they are.
+    const Finished tiny = run("1 1 2 3e35 3e35", wide);
+    EXPECT_EQ(tiny.status, 0);
+    EXPECT_NE(tiny.output.find("  0.00 "), std::string::npos);
+    const Finished huge = run("1 2 2 1e-30 1e-30", wide);
+    EXPECT_EQ(huge.status, 0);
+    EXPECT_NE(huge.output.find("   inf "), std::string::npos);
+    // A mantissa that rounds up to 1000.00 widens its line by one column.
+    const Finished wider = run("1 1 2 1 999.996\n", wide);
+    EXPECT_NE(wider.output.find("\n─1000.00K┴ 1000.00K ┬―┤+ 〉┴\n"), std::string::npos) << wider.output;
+}
+
+}  // namespace
