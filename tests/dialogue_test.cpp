@@ -15,6 +15,7 @@
 namespace {
 
 using namespace test;
+using namespace std::string_literals;
 
 const Environment plain = {"LC_ALL=C.UTF-8", "QUELVANE_AMBIWIDTH=2"};
 
@@ -57,7 +58,7 @@ const Case cases[] = {
     {"kinds 3 and 4 are refused", "1\n3\n4\n0\n1\n2\n1\n10\n", "TKKKKOCR", &report_lowpass_2},
     {"orders out of range", "1 1 1 11 65538 2 1 10", "TKOOOOCR", &report_lowpass_2},
     {"letters: the rest of the line goes", "x\n1\nabc 2\n1\n2\n1\n10\n", "TTKKOCR", &report_lowpass_2},
-    {"NUL and invalid bytes", std::string("\0\xff\xfe\n1 1 2 1 10\n", 18), "TTKOCR", &report_lowpass_2},
+    {"NUL and invalid bytes", "\0\xff\xfe\n1 1 2 1 10\n"s, "TTKOCR", &report_lowpass_2},
     {"cutoffs refused", "1 1 2 0 -1 1e39 1e36 1e-50 .\n1 10", "TKOCCCCCCCR", &report_lowpass_2},
     {"inf is not a number", "1 1 2 inf\n1 10\n", "TKOCCR", &report_lowpass_2},
     {"1e leaves the e", "1 1 2 1e\n10\n", "TKOCRR", &report_lowpass_2},
