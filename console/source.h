@@ -21,4 +21,8 @@ void read_from(std::FILE* input);
 // Bytes that arrived before they were asked for, to be read before the rest.
 void keep_as_input(std::string_view bytes);
 
+// From now on, cursor position reports (ESC [ row ; column R) that arrive
+// among the answers are not part of them.
+void drop_replies_from_input();
+
 }  // namespace quelvane::console

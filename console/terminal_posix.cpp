@@ -1,12 +1,20 @@
+#include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "console/output.h"
+#include "console/replies.h"
+#include "console/source.h"
 #include "console/terminal.h"
 
 namespace quelvane::console {
@@ -14,9 +22,9 @@ namespace quelvane::console {
 namespace {
 
 // Character sets of the Shift_JIS family, upper case without - and _.
-constexpr std::string_view shift_jis_family[] = {"WINDOWS31J", "CP932",   "MSKANJI",      "SHIFTJIS",
-                                                 "SJIS",       "IBM943",  "SHIFTJISX0213", "CSSHIFTJIS",
-                                                 "CSWINDOWS31J", "MS932", "IBM932"};
+constexpr std::string_view shift_jis_family[] = {"WINDOWS31J", "CP932",        "MSKANJI",    "SHIFTJIS",
+                                                 "SJIS",       "SHIFTJISX0213", "CSSHIFTJIS", "CSWINDOWS31J",
+                                                 "MS932",      "IBM943",        "IBM932"};
 
 bool is_shift_jis(const char* codeset) {
     char name[32];
@@ -30,11 +38,113 @@ bool is_shift_jis(const char* codeset) {
     return false;
 }
 
-// QUELVANE_AMBIWIDTH=2: the terminal draws ambiguous characters two columns
-// wide, so they need no filler.
+// The controlling terminal while its modes are changed, and the modes to
+// give back on every way out.
+int tty = -1;
+termios saved;
+volatile sig_atomic_t changed = 0;
+
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void restore_and_die(int signal_number) {
+    if (changed) tcsetattr(tty, TCSANOW, &saved);
+    ::signal(signal_number, SIG_DFL);
+    raise(signal_number);
+}
+
+bool open_tty() {
+    if (tty < 0) tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    return tty >= 0;
+}
+
+// Single bytes as they arrive, without echo; the signal keys still work,
+// but Ctrl-Z would leave the shell with a terminal in this state.
+bool enter_raw(int when) {
+    if (tcgetattr(tty, &saved) != 0) return false;
+    struct sigaction action{};
+    action.sa_handler = restore_and_die;
+    sigemptyset(&action.sa_mask);
+    for (int s : ending_signals) sigaction(s, &action, nullptr);
+    termios raw = saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+    changed = 1;
+    if (tcsetattr(tty, when, &raw) == 0) return true;
+    changed = 0;
+    return false;
+}
+
+void leave_raw() {
+    tcsetattr(tty, TCSANOW, &saved);
+    changed = 0;
+    for (int s : ending_signals) ::signal(s, SIG_DFL);
+}
+
+// Whether fd is the controlling terminal, the one /dev/tty opens.
+bool is_controlling_terminal(int fd) { return isatty(fd) && tcgetsid(fd) == getsid(0); }
+
+void put(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(tty, bytes.data(), bytes.size());
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// Reads what the terminal sends within the time, up to a cursor position
+// report. What else arrives was typed: it is returned in order in typed.
+int reported_column(std::chrono::milliseconds wait, char* typed, std::size_t& typed_length) {
+    char received[256];
+    std::size_t length = 0;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        Reply reply = find_reply({received, length});
+        if (reply.found) {
+            typed_length = 0;
+            for (std::size_t i = 0; i < length; ++i)
+                if (i < reply.start || i >= reply.end) typed[typed_length++] = received[i];
+            return reply.column;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd fd{tty, POLLIN, 0};
+        if (left.count() <= 0 || length == sizeof received || poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
+        const ssize_t n = ::read(tty, received + length, sizeof received - length);
+        if (n <= 0) break;
+        length += static_cast<std::size_t>(n);
+    }
+    std::memcpy(typed, received, length);
+    typed_length = length;
+    return 0;
+}
+
+// Writes a box-drawing character at the start of a line and asks where the
+// cursor went: column 3 means the terminal draws it two columns wide.
+bool terminal_draws_ambiguous_wide() {
+    if (!enter_raw(TCSANOW)) return false;
+    put("\r\xE2\x94\x80\x1b[6n");
+    char typed[256];
+    std::size_t typed_length = 0;
+    const int column = reported_column(std::chrono::milliseconds(300), typed, typed_length);
+    put("\r\x1b[K");
+    leave_raw();
+    if (is_controlling_terminal(STDIN_FILENO)) {
+        keep_as_input({typed, typed_length});
+        // A report that comes after the wait arrives among the answers.
+        if (column == 0) drop_replies_from_input();
+    }
+    return column == 3;
+}
+
+// QUELVANE_AMBIWIDTH=2 or 1 says how the terminal draws ambiguous characters;
+// otherwise a terminal on standard output is asked, and anything else is
+// taken as narrow.
 bool ambiguous_drawn_wide() {
     const char* setting = std::getenv("QUELVANE_AMBIWIDTH");
-    return setting != nullptr && std::strcmp(setting, "2") == 0;
+    if (setting != nullptr) return std::strcmp(setting, "2") == 0;
+    return open_tty() && is_controlling_terminal(STDOUT_FILENO) && terminal_draws_ambiguous_wide();
 }
 
 }  // namespace
@@ -48,6 +158,19 @@ void start() {
     set_mode({Encoding::utf8, !ambiguous_drawn_wide()});
 }
 
-void wait_for_key() {}
+void wait_for_key() {
+    // Without a controlling terminal nobody is there to press it.
+    if (!open_tty() || !enter_raw(TCSAFLUSH)) return;
+    char byte;
+    while (::read(tty, &byte, 1) < 0 && errno == EINTR) {
+    }
+    // The rest of a key that sends several bytes, so none reaches the shell.
+    pollfd fd{tty, POLLIN, 0};
+    char rest[64];
+    while (poll(&fd, 1, 50) > 0 && ::read(tty, rest, sizeof rest) > 0) {
+    }
+    tcflush(tty, TCIFLUSH);
+    leave_raw();
+}
 
 }  // namespace quelvane::console

@@ -90,8 +90,7 @@ bool ask_design() {
 
 }  // namespace
 
-int main() {
-    console::start();
+int design() {
     console::write(banner);
     if (!ask_design()) {
         console::write(U"\n");
@@ -100,9 +99,14 @@ int main() {
     }
     if (t != 3) console::write(U"\n\n");
     search_data();
-    if (!console::flush()) return 1;
-    console::wait_for_key();
-    return 0;
+    return console::flush() ? 0 : 1;
+}
+
+int main() {
+    console::start();
+    const int status = design();
+    if (status == 0) console::wait_for_key();
+    return status;
 }
 
 }  // namespace quelvane

@@ -6,4 +6,8 @@ namespace quelvane {
 // the exit status.
 int main();
 
+// The questions and the report, on the console as it is set: 0 when the
+// report is out, 1 when the input ended first or output failed.
+int design();
+
 }  // namespace quelvane

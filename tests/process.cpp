@@ -5,15 +5,21 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <stdexcept>
 
 namespace test {
 
 namespace {
+
+// A program that stops reading must not end the tests that feed it.
+const bool sigpipe_ignored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
 
 [[noreturn]] void exec_program(const Environment& environment) {
     std::vector<char*> env;
@@ -25,10 +31,54 @@ namespace {
     _exit(127);
 }
 
-// A program that stops reading must not end the tests that feed it.
-const bool sigpipe_ignored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
-
 int decode(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw); }
+
+void put(int fd, const std::string& text) {
+    if (write(fd, text.data(), text.size()) < 0) _exit(125);
+}
+
+// Runs the program in the foreground of the terminal on standard input, as
+// a shell with job control does, then reports on the terminal how it ended
+// and what it left behind.
+[[noreturn]] void shell(const Environment& environment, int program_input, int program_output) {
+    signal(SIGTTOU, SIG_IGN);
+    const pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        tcsetpgrp(STDIN_FILENO, getpid());
+        signal(SIGTTOU, SIG_DFL);
+        if (program_input >= 0) dup2(program_input, 0);
+        if (program_output >= 0) dup2(program_output, 1);
+        exec_program(environment);
+    }
+    setpgid(child, child);
+    tcsetpgrp(STDIN_FILENO, child);
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    termios modes{};
+    tcgetattr(STDIN_FILENO, &modes);
+    const bool canonical = (modes.c_lflag & ICANON) != 0, echo = (modes.c_lflag & ECHO) != 0;
+    termios peek = modes;
+    peek.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    peek.c_cc[VMIN] = 0;
+    peek.c_cc[VTIME] = 3;
+    tcsetattr(STDIN_FILENO, TCSANOW, &peek);
+    char left[64];
+    const ssize_t n = read(STDIN_FILENO, left, sizeof left);
+    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    std::string hex;
+    for (ssize_t i = 0; i < n; ++i) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, "%02x", static_cast<unsigned char>(left[i]));
+        hex += byte;
+    }
+    put(STDOUT_FILENO, "\n<<status=" + std::to_string(decode(raw)) + " canonical=" + std::to_string(canonical) +
+                           " echo=" + std::to_string(echo) + " left=" + hex + ">>\n");
+    _exit(0);
+}
+
+const std::regex report_pattern(R"(\r?\n<<status=(\d+) canonical=(\d) echo=(\d) left=([0-9a-f]*)>>\r?\n)");
 
 }  // namespace
 
@@ -56,33 +106,31 @@ Process Process::piped(const Environment& environment) {
     return p;
 }
 
-Process Process::on_terminal(const Environment& environment, bool stdin_from_pipe) {
-    int in[2] = {-1, -1};
-    if (stdin_from_pipe && pipe(in) != 0) throw std::runtime_error("pipe");
+Process Process::on_terminal(const Environment& environment, Pipes pipes) {
+    int in[2] = {-1, -1}, out[2] = {-1, -1};
+    if (pipes.input && pipe(in) != 0) throw std::runtime_error("pipe");
+    if (pipes.output && pipe(out) != 0) throw std::runtime_error("pipe");
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
     Process p;
     p.pid = forkpty(&p.terminal, nullptr, nullptr, &size);
     if (p.pid == 0) {
-        if (stdin_from_pipe) {
-            dup2(in[0], 0);
-            close(in[0]);
-            close(in[1]);
-        }
-        exec_program(environment);
+        if (in[1] >= 0) close(in[1]);
+        if (out[0] >= 0) close(out[0]);
+        shell(environment, in[0], out[1]);
     }
-    if (stdin_from_pipe) {
-        close(in[0]);
-        p.input = in[1];
-    }
-    p.output_fd = p.terminal;
+    if (in[0] >= 0) close(in[0]);
+    if (out[1] >= 0) close(out[1]);
+    p.input = in[1];
+    p.output_fd = pipes.output ? out[0] : p.terminal;
     return p;
 }
 
 Process::Process(Process&& other) noexcept
-    : output(std::move(other.output)), terminal(other.terminal), pid(other.pid), input(other.input),
-      output_fd(other.output_fd), status(other.status) {
+    : output(std::move(other.output)), terminal_output(std::move(other.terminal_output)),
+      terminal(other.terminal), pid(other.pid), input(other.input), output_fd(other.output_fd),
+      status(other.status) {
     other.pid = -1;
     other.input = other.output_fd = other.terminal = -1;
 }
@@ -90,10 +138,15 @@ Process::Process(Process&& other) noexcept
 Process::~Process() {
     if (pid > 0 && status < 0) {
         kill(pid, SIGKILL);
+        if (terminal >= 0) {
+            const pid_t foreground = tcgetpgrp(terminal);
+            if (foreground > 0) kill(-foreground, SIGKILL);
+        }
         waitpid(pid, nullptr, 0);
     }
     if (input >= 0) close(input);
-    if (output_fd >= 0) close(output_fd);
+    if (output_fd >= 0 && output_fd != terminal) close(output_fd);
+    if (terminal >= 0) close(terminal);
 }
 
 void Process::send(std::string_view bytes) {
@@ -120,26 +173,38 @@ void Process::close_input() {
 }
 
 bool Process::read_some(std::chrono::milliseconds timeout) {
-    if (output_fd < 0) return false;
-    pollfd fd{output_fd, POLLIN, 0};
-    if (poll(&fd, 1, static_cast<int>(timeout.count())) <= 0) return false;
-    char buffer[65536];
-    const ssize_t n = read(output_fd, buffer, sizeof buffer);
-    if (n <= 0) {
-        close(output_fd);
-        if (output_fd == terminal) terminal = -1;
-        output_fd = -1;
-        return false;
+    pollfd fds[2];
+    int count = 0;
+    if (output_fd >= 0) fds[count++] = {output_fd, POLLIN, 0};
+    if (terminal >= 0 && terminal != output_fd) fds[count++] = {terminal, POLLIN, 0};
+    if (count == 0 || poll(fds, static_cast<nfds_t>(count), static_cast<int>(timeout.count())) <= 0) return false;
+    bool got = false;
+    for (int i = 0; i < count; ++i) {
+        if (fds[i].revents == 0) continue;
+        char buffer[65536];
+        const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+        std::string& into = fds[i].fd == output_fd ? output : terminal_output;
+        if (n > 0) {
+            into.append(buffer, static_cast<size_t>(n));
+            got = true;
+            continue;
+        }
+        // The end of a pipe, or of every user of the terminal.
+        if (fds[i].fd != terminal) close(fds[i].fd);
+        if (fds[i].fd == output_fd) output_fd = -1;
+        if (fds[i].fd == terminal) {
+            close(terminal);
+            terminal = -1;
+        }
     }
-    output.append(buffer, static_cast<size_t>(n));
-    return true;
+    return got;
 }
 
 bool Process::wait_for(std::string_view text, std::chrono::milliseconds timeout, size_t from) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (output.find(text, from) == std::string::npos) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || output_fd < 0) return false;
+        if (left.count() <= 0 || (output_fd < 0 && terminal < 0)) return false;
         read_some(left);
     }
     return true;
@@ -149,7 +214,7 @@ void Process::drain(std::chrono::milliseconds time) {
     const auto deadline = std::chrono::steady_clock::now() + time;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || output_fd < 0) return;
+        if (left.count() <= 0 || (output_fd < 0 && terminal < 0)) return;
         read_some(left);
     }
 }
@@ -168,6 +233,10 @@ int Process::finish(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (running()) {
         if (std::chrono::steady_clock::now() > deadline) {
+            if (terminal >= 0) {
+                const pid_t foreground = tcgetpgrp(terminal);
+                if (foreground > 0) kill(-foreground, SIGKILL);
+            }
             kill(pid, SIGKILL);
             int raw = 0;
             waitpid(pid, &raw, 0);
@@ -180,6 +249,24 @@ int Process::finish(std::chrono::milliseconds timeout) {
     }
     return status;
 }
+
+pid_t Process::program() const { return terminal >= 0 ? tcgetpgrp(terminal) : -1; }
+
+Process::After Process::after() const {
+    // The shell reports on the terminal, which is standard output unless that is a pipe.
+    const std::string& where = terminal_output.empty() ? output : terminal_output;
+    std::smatch m;
+    After a;
+    if (!std::regex_search(where, m, report_pattern)) return a;
+    a.reported = true;
+    a.status = std::stoi(m[1]);
+    a.canonical = m[2] == "1";
+    a.echo = m[3] == "1";
+    a.left_over = m[4];
+    return a;
+}
+
+std::string Process::screen() const { return std::regex_replace(output, report_pattern, ""); }
 
 Finished run(std::string_view input, const Environment& environment) {
     Process p = Process::piped(environment);

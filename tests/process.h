@@ -22,13 +22,20 @@ struct Finished {
 // Feeds input through a pipe, closes it, and collects everything written.
 Finished run(std::string_view input, const Environment& environment);
 
+// Which standard streams are pipes instead of the terminal.
+struct Pipes {
+    bool input = false, output = false;
+};
+
 class Process {
 public:
     // Pipes for standard input and output, in a session of its own.
     static Process piped(const Environment& environment);
-    // A pseudo-terminal of 80 by 25 as controlling terminal and all three
-    // standard streams, unless stdin_from is given (a pipe to feed instead).
-    static Process on_terminal(const Environment& environment, bool stdin_from_pipe = false);
+    // A pseudo-terminal of 80 by 25 as controlling terminal and standard
+    // streams, except those that are pipes. The program runs in the
+    // foreground as a shell runs it; when it ends, the shell reports on the
+    // terminal, see After.
+    static Process on_terminal(const Environment& environment, Pipes pipes = {});
 
     Process(Process&& other) noexcept;
     Process& operator=(Process&&) = delete;
@@ -46,7 +53,20 @@ public:
     bool running();
     int finish(std::chrono::milliseconds timeout = 5s);
 
-    std::string output;
+    // What the shell saw after the program ended: its status, the terminal's
+    // modes, and the bytes that were left for the shell to read.
+    struct After {
+        bool reported = false;
+        int status = -1;
+        bool canonical = false, echo = false;
+        std::string left_over;
+    };
+    After after() const;
+    std::string screen() const;  // the terminal's output without the shell's report
+    pid_t program() const;       // the foreground process on the terminal
+
+    std::string output;    // standard output: the terminal's, or the pipe's
+    std::string terminal_output;
     int terminal = -1;  // the pseudo-terminal's controlling side
 
 private:
@@ -57,6 +77,7 @@ private:
     int input = -1;   // writes to standard input
     int output_fd = -1;
     int status = -1;
+    bool output_is_terminal = false;
 };
 
 std::string binary();

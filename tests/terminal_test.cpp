@@ -1,0 +1,241 @@
+// The program at a real (pseudo) terminal, driven the way a person drives it:
+// answers typed after their questions, line editing, the final key, signals,
+// and a terminal asked how wide it draws ambiguous characters.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+
+#include "encodings.h"
+#include "process.h"
+#include "texts.h"
+
+namespace {
+
+using namespace test;
+
+const Environment wide = {"LC_ALL=C.UTF-8", "QUELVANE_AMBIWIDTH=2"};
+const Environment asking = {"LC_ALL=C.UTF-8"};
+
+// The terminal turns each line end the program writes into CR LF.
+std::string on_screen(std::string text) { return std::regex_replace(text, std::regex("\n"), "\r\n"); }
+
+void expect_restored(const Process& p, int status) {
+    const Process::After after = p.after();
+    ASSERT_TRUE(after.reported) << p.output;
+    EXPECT_EQ(after.status, status);
+    EXPECT_TRUE(after.canonical);
+    EXPECT_TRUE(after.echo);
+    EXPECT_EQ(after.left_over, "");
+}
+
+// Still waiting for its key a while after the report is out.
+void expect_waiting(Process& p) {
+    p.drain(400ms);
+    EXPECT_TRUE(p.running());
+    EXPECT_FALSE(p.after().reported);
+}
+
+TEST(Terminal, EachAnswerTypedAfterItsQuestion) {
+    Process p = Process::on_terminal(wide);
+    std::string expected = on_screen(banner);
+    const std::pair<std::string, std::string> steps[] = {
+        {type_question, "1"}, {kind_question, "1"}, {order_question, "2"}, {cutoff_question, "1"}};
+    for (const auto& [question, answer] : steps) {
+        ASSERT_TRUE(p.wait_for(on_screen(question))) << question;
+        p.type(answer + "\r");
+        expected += on_screen(question) + answer + "\r\n";
+    }
+    ASSERT_TRUE(p.wait_for(on_screen(resistor_question)));
+    // Typed ahead of the report: it must not count as the final key.
+    p.type("10\rxyz");
+    expected += on_screen(resistor_question) + "10\r\nxyz" + on_screen("\n\n" + report_lowpass_2);
+    ASSERT_TRUE(p.wait_for(on_screen(report_lowpass_2)));
+    expect_waiting(p);
+    p.type("k");
+    EXPECT_EQ(p.finish(), 0);
+    EXPECT_EQ(p.screen(), expected);
+    expect_restored(p, 0);
+}
+
+TEST(Terminal, BackspaceEditsTheAnswer) {
+    Process p = Process::on_terminal(wide);
+    ASSERT_TRUE(p.wait_for(on_screen(type_question)));
+    p.type("5\x7f");
+    p.type("1\r");
+    ASSERT_TRUE(p.wait_for(on_screen(kind_question)));
+    p.type("1 2 1 1\x7f" "10\r");
+    ASSERT_TRUE(p.wait_for(on_screen(report_lowpass_2)));
+    p.type(" ");
+    EXPECT_EQ(p.finish(), 0);
+    const std::string screen = p.screen();
+    EXPECT_NE(screen.find(on_screen(type_question) + "5\b \b1\r\n" + on_screen(kind_question)), std::string::npos);
+    EXPECT_EQ(screen.find(type_question), screen.rfind(type_question));  // asked once
+    expect_restored(p, 0);
+}
+
+TEST(Terminal, AllAnswersOnOneLineAndAnArrowAsTheKey) {
+    Process p = Process::on_terminal(wide);
+    ASSERT_TRUE(p.wait_for(on_screen(type_question)));
+    p.type("1 1 7 1 10\r");
+    ASSERT_TRUE(p.wait_for(on_screen(report_lowpass_7)));
+    expect_waiting(p);
+    p.type("\x1b[A");
+    EXPECT_EQ(p.finish(), 0);
+    EXPECT_EQ(p.screen(), on_screen(banner + type_question) + "1 1 7 1 10\r\n" +
+                              on_screen(kind_question + order_question + cutoff_question + resistor_question +
+                                        "\n\n" + report_lowpass_7));
+    expect_restored(p, 0);  // no byte of the arrow is left for the shell
+}
+
+TEST(Terminal, FunctionKeyAsTheKey) {
+    Process p = Process::on_terminal(wide);
+    ASSERT_TRUE(p.wait_for(on_screen(type_question)));
+    p.type("1 2 3 1 10\r");
+    ASSERT_TRUE(p.wait_for(on_screen(report_highpass_3)));
+    p.type("\x1b[15~");
+    EXPECT_EQ(p.finish(), 0);
+    expect_restored(p, 0);
+}
+
+TEST(Terminal, CtrlCAtAQuestionEndsTheProgram) {
+    Process p = Process::on_terminal(wide);
+    ASSERT_TRUE(p.wait_for(on_screen(type_question)));
+    p.type("1\r");
+    ASSERT_TRUE(p.wait_for(on_screen(kind_question)));
+    p.type("\x03");
+    EXPECT_EQ(p.finish(), 0);
+    expect_restored(p, 128 + SIGINT);
+}
+
+TEST(Terminal, CtrlDAtAQuestionEndsTheInput) {
+    Process p = Process::on_terminal(wide);
+    ASSERT_TRUE(p.wait_for(on_screen(type_question)));
+    p.type("1 1\r");
+    ASSERT_TRUE(p.wait_for(on_screen(order_question)));
+    p.type("\x04");
+    EXPECT_EQ(p.finish(), 0);
+    EXPECT_EQ(p.screen(), on_screen(banner + type_question) + "1 1\r\n" +
+                              on_screen(kind_question + order_question + "\n"));
+    expect_restored(p, 1);
+}
+
+struct Ending {
+    const char* what;
+    int signal_number;  // sent to the program; 0: Ctrl-C typed
+};
+
+TEST(Terminal, EveryWayOutOfTheKeyWaitRestoresTheTerminal) {
+    for (const Ending e : {Ending{"Ctrl-C", 0}, Ending{"SIGTERM", SIGTERM}, Ending{"SIGHUP", SIGHUP}}) {
+        Process p = Process::on_terminal(wide);
+        ASSERT_TRUE(p.wait_for(on_screen(type_question))) << e.what;
+        p.type("1 1 2 1 10\r");
+        ASSERT_TRUE(p.wait_for(on_screen(report_lowpass_2))) << e.what;
+        expect_waiting(p);
+        if (e.signal_number == 0) {
+            p.type("\x03");
+        } else {
+            kill(p.program(), e.signal_number);
+        }
+        EXPECT_EQ(p.finish(), 0) << e.what;
+        expect_restored(p, 128 + (e.signal_number == 0 ? SIGINT : e.signal_number));
+    }
+}
+
+TEST(Terminal, AnswersFromAPipeAndTheKeyFromTheTerminal) {
+    Process p = Process::on_terminal(wide, {.input = true});
+    p.send("1 1 2 1 10\n");
+    p.close_input();
+    const std::string transcript = banner + type_question + kind_question + order_question + cutoff_question +
+                                   resistor_question + "\n\n" + report_lowpass_2;
+    ASSERT_TRUE(p.wait_for(on_screen(report_lowpass_2)));
+    expect_waiting(p);
+    p.type("q");
+    EXPECT_EQ(p.finish(), 0);
+    EXPECT_EQ(p.screen(), on_screen(transcript));
+    expect_restored(p, 0);
+}
+
+// The position request, and how the program erases what it drew for it.
+const std::string request = "\r─\x1b[6n";
+const std::string erase = "\r\x1b[K";
+
+struct Answering {
+    const char* what;
+    std::string reply;  // empty: the terminal never answers
+    bool filled;
+};
+
+TEST(Terminal, AsksTheTerminalHowWideItDraws) {
+    const Answering terminals[] = {
+        {"narrow", "\x1b[7;2R", true}, {"wide", "\x1b[7;3R", false}, {"silent", "", true}};
+    for (const Answering& t : terminals) {
+        Process p = Process::on_terminal(asking);
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(p.wait_for(request)) << t.what;
+        if (!t.reply.empty()) p.type(t.reply);
+        ASSERT_TRUE(p.wait_for(on_screen(type_question))) << t.what;
+        const auto waited = std::chrono::steady_clock::now() - started;
+        EXPECT_LT(waited, t.reply.empty() ? 1000ms : 200ms) << t.what;
+        if (t.reply.empty()) {
+            EXPECT_GE(waited, 250ms);
+        }
+        p.type("1 1 7 1 10\r");
+        const std::string report = t.filled ? filled(report_lowpass_7) : report_lowpass_7;
+        ASSERT_TRUE(p.wait_for(on_screen(report))) << t.what;
+        p.type("k");
+        EXPECT_EQ(p.finish(), 0);
+        EXPECT_TRUE(p.screen().starts_with(request + erase + on_screen(banner))) << t.what;
+        expect_restored(p, 0);
+    }
+}
+
+TEST(Terminal, KeysTypedBeforeTheReplyAreKeptAsInput) {
+    Process p = Process::on_terminal(asking);
+    ASSERT_TRUE(p.wait_for(request));
+    p.type("1 1\x1b[7;3R");
+    ASSERT_TRUE(p.wait_for(on_screen(type_question)));
+    p.type(" 7 1 10\r");
+    ASSERT_TRUE(p.wait_for(on_screen(report_lowpass_7)));  // wide: the reply was read
+    p.type("k");
+    EXPECT_EQ(p.finish(), 0);
+    const std::string screen = p.screen();
+    EXPECT_EQ(screen.find(type_question), screen.rfind(type_question));
+    // "1 1" answered the first two questions before anything was typed at them.
+    EXPECT_NE(screen.find(on_screen(type_question + kind_question) + " 7 1 10\r\n" +
+                          on_screen(order_question + cutoff_question + resistor_question)),
+              std::string::npos)
+        << screen;
+    expect_restored(p, 0);
+}
+
+TEST(Terminal, AReplyAfterTheWaitIsNotAnAnswer) {
+    Process p = Process::on_terminal(asking);
+    ASSERT_TRUE(p.wait_for(request));
+    ASSERT_TRUE(p.wait_for(on_screen(type_question)));
+    p.type("\x1b[7;3R");
+    p.type("1 1 2 1 10\r");
+    ASSERT_TRUE(p.wait_for(on_screen(filled(report_lowpass_2))));
+    p.type("k");
+    EXPECT_EQ(p.finish(), 0);
+    const std::string screen = p.screen();
+    EXPECT_EQ(screen.find(type_question), screen.rfind(type_question));
+    expect_restored(p, 0);
+}
+
+TEST(Terminal, NothingIsAskedWhenOutputIsNotTheTerminal) {
+    Process p = Process::on_terminal(asking, {.input = true, .output = true});
+    p.send("1 1 2 1 10\n");
+    p.close_input();
+    ASSERT_TRUE(p.wait_for(filled(report_lowpass_2), 1s));
+    EXPECT_EQ(p.output.find("\x1b"), std::string::npos);
+    EXPECT_EQ(p.terminal_output.find("\x1b[6n"), std::string::npos);
+    p.type("k");
+    EXPECT_EQ(p.finish(), 0);
+    expect_restored(p, 0);
+}
+
+}  // namespace
