@@ -79,8 +79,25 @@ const Case cases[] = {
     {"end in the middle of a number", "1 1 2 1 -", "TKOCRR", nullptr},
 };
 
-TEST(Dialogue, TranscriptsThroughAPipe) {
-    for (const Case& c : cases) {
+std::string many(size_t count, char c) { return std::string(count, c); }
+
+const Case hostile[] = {
+    {"a line of megabytes", many(4 << 20, 'x') + "\n1 1 2 1 10\n", "TTKOCR", &report_lowpass_2},
+    {"megabytes of digits", many(4 << 20, '7') + "\n1 1 2 1 10\n", "TTKOCR", &report_lowpass_2},
+    {"a cutoff of a million digits", "1 1 2 1" + many(1 << 20, '0') + "\n1 10\n", "TKOCCR", &report_lowpass_2},
+    {"a cutoff of a million decimals", "1 1 2 0." + many(1 << 20, '0') + "1\n1 10\n", "TKOCCR",
+     &report_lowpass_2},
+    {"an exponent of a million digits", "1 1 2 1e" + many(1 << 20, '9') + "\n1 10\n", "TKOCCR",
+     &report_lowpass_2},
+    {"code page 932 bytes", "\x83\xb6\x81\x60 1\n1 1 2 1 10\n", "TTKOCR", &report_lowpass_2},
+    {"invalid UTF-8", "\xc3\x28\xf0\x28\x8c\xbc\n\xff" "1\n1 1 2 1 10\n", "TTTKOCR", &report_lowpass_2},
+    {"a NUL after an answer", "1\0 1 2 1 10"s, "TKK", nullptr},
+    {"end inside an exponent", "1 1 2 1.5e", "TKOCRR", nullptr},
+    {"end after a sign", "1 1 2 +", "TKOCC", nullptr},
+};
+
+void expect_transcripts(const auto& table) {
+    for (const Case& c : table) {
         std::string expected = banner + questions(c.asked);
         if (c.report != nullptr) {
             if (c.asked.find('P') == std::string::npos) expected += "\n\n";
@@ -89,10 +106,14 @@ TEST(Dialogue, TranscriptsThroughAPipe) {
             expected += "\n";
         }
         const Finished run = test::run(c.input, plain);
-        EXPECT_EQ(run.output, expected) << c.what;
+        EXPECT_TRUE(run.output == expected) << c.what << "\n" << run.output.substr(0, 2000);
         EXPECT_EQ(run.status, c.report != nullptr ? 0 : 1) << c.what;
     }
 }
+
+TEST(Dialogue, TranscriptsThroughAPipe) { expect_transcripts(cases); }
+
+TEST(Dialogue, HostileInputEndsInADefinedWay) { expect_transcripts(hostile); }
 
 TEST(Dialogue, AChebyshevDesignHasNoBlankLinesBeforeTheReport) {
     const Finished run = test::run("3 1 2 2 1 10", plain);

@@ -1,0 +1,58 @@
+// Hostile input for the number reading and for the whole dialogue, fed from
+// memory. The first byte chooses what to run and how output is encoded.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "console/input.h"
+#include "console/output.h"
+#include "console/source.h"
+#include "design/state.h"
+#include "dialogue/dialogue.h"
+
+namespace {
+
+using namespace quelvane;
+
+void read_numbers() {
+    for (int turn = 0;; ++turn) {
+        console::Answer answer;
+        if (turn % 2 == 0) {
+            int value = 0;
+            answer = console::read_integer(value);
+        } else {
+            float value = 0.0f;
+            answer = console::read_real(value);
+        }
+        if (answer == console::Answer::end) return;
+        if (answer == console::Answer::not_a_number) console::discard_line();
+    }
+}
+
+void run_dialogue(int mode) {
+    static const console::Mode modes[] = {
+        {console::Encoding::utf8, true}, {console::Encoding::utf8, false}, {console::Encoding::cp932, false}};
+    console::set_mode(modes[mode % 3]);
+    t = k = n = p = 0;
+    fc = r = cp = 0.0f;
+    design();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    static std::FILE* nowhere = std::fopen("/dev/null", "w");
+    std::FILE* input = fmemopen(const_cast<std::uint8_t*>(data + 1), size - 1, "r");
+    if (input == nullptr || nowhere == nullptr) return 0;
+    console::read_from(input);
+    console::write_to(nowhere);
+    if (data[0] % 4 == 0) {
+        read_numbers();
+    } else {
+        run_dialogue(data[0] % 4 - 1);
+    }
+    console::read_from(stdin);
+    std::fclose(input);
+    return 0;
+}
