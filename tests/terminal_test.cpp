@@ -174,12 +174,13 @@ TEST(Terminal, AsksTheTerminalHowWideItDraws) {
         {"narrow", "\x1b[7;2R", true}, {"wide", "\x1b[7;3R", false}, {"silent", "", true}};
     for (const Answering& t : terminals) {
         Process p = Process::on_terminal(asking);
-        const auto started = std::chrono::steady_clock::now();
         ASSERT_TRUE(p.wait_for(request)) << t.what;
+        const auto asked = std::chrono::steady_clock::now();
         if (!t.reply.empty()) p.type(t.reply);
         ASSERT_TRUE(p.wait_for(on_screen(type_question))) << t.what;
-        const auto waited = std::chrono::steady_clock::now() - started;
-        EXPECT_LT(waited, t.reply.empty() ? 1000ms : 200ms) << t.what;
+        // An answer ends the wait; silence ends it after about 300 ms.
+        const auto waited = std::chrono::steady_clock::now() - asked;
+        EXPECT_LT(waited, t.reply.empty() ? 1000ms : 250ms) << t.what;
         if (t.reply.empty()) {
             EXPECT_GE(waited, 250ms);
         }
