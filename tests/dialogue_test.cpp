@@ -150,9 +150,7 @@ int status_writing_to(Open open_output) {
         close(in[0]);
         close(in[1]);
         open_output();
-        const std::string path = binary();
-        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+        exec_program({});
     }
     close(in[0]);
     const char answers[] = "1 1 7 1 10\n";

@@ -21,16 +21,6 @@ namespace {
 // A program that stops reading must not end the tests that feed it.
 const bool sigpipe_ignored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
 
-[[noreturn]] void exec_program(const Environment& environment) {
-    std::vector<char*> env;
-    for (const std::string& variable : environment) env.push_back(const_cast<char*>(variable.c_str()));
-    env.push_back(nullptr);
-    const std::string path = binary();
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    execve(path.c_str(), argv, env.data());
-    _exit(127);
-}
-
 int decode(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw); }
 
 void put(int fd, const std::string& text) {
@@ -82,7 +72,35 @@ const std::regex report_pattern(R"(\r?\n<<status=(\d+) canonical=(\d) echo=(\d) 
 
 }  // namespace
 
-std::string binary() { return QUELVANE_BINARY; }
+std::string binary() {
+    const char* other = std::getenv("QUELVANE_TEST_PROGRAM");
+    return other != nullptr ? other : QUELVANE_BINARY;
+}
+
+void exec_program(const Environment& environment) {
+    std::vector<std::string> variables = environment;
+    std::vector<std::string> words;
+    if (const char* runner = std::getenv("QUELVANE_TEST_RUNNER")) {
+        // The runner (wine, say) needs its own settings from the tests' environment.
+        words.push_back(runner);
+        for (const char* name : {"PATH", "HOME", "USER", "TMPDIR", "WINEPREFIX", "WINEDEBUG", "WINESERVER"})
+            if (const char* value = std::getenv(name)) variables.push_back(std::string(name) + "=" + value);
+    }
+    words.push_back(binary());
+    std::vector<char*> env, argv;
+    for (std::string& v : variables) env.push_back(v.data());
+    env.push_back(nullptr);
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    if (words.size() > 1) {
+        // execvpe looks the runner up on the PATH given to it.
+        environ = env.data();
+        execvp(argv[0], argv.data());
+    } else {
+        execve(argv[0], argv.data(), env.data());
+    }
+    _exit(127);
+}
 
 Process Process::piped(const Environment& environment) {
     int in[2], out[2];

@@ -80,6 +80,11 @@ private:
     bool output_is_terminal = false;
 };
 
+// The program under test: the built one, or QUELVANE_TEST_PROGRAM, run by
+// QUELVANE_TEST_RUNNER when that is set (wine for a Windows build).
 std::string binary();
+
+// Replaces the calling (child) process with the program under test.
+[[noreturn]] void exec_program(const Environment& environment);
 
 }  // namespace test

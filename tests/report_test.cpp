@@ -36,12 +36,17 @@ const Worked worked[] = {
                          capacitor_question + "\n\n" + report_highpass_3},
 };
 
-TEST(Report, WorkedExamplesInEveryMode) {
+TEST(Report, WorkedExamplesInUtf8) {
     for (const Worked& w : worked) {
         EXPECT_EQ(run(w.answers, wide).output, w.transcript);
         EXPECT_EQ(run(w.answers, narrow).output, filled(w.transcript));
         EXPECT_EQ(run(w.answers, narrow_said).output, filled(w.transcript));
-        // Code page 932 ignores the setting: every double-byte character is two columns there.
+    }
+}
+
+TEST(Report, WorkedExamplesInCodePage932) {
+    for (const Worked& w : worked) {
+        // The setting does not matter: every double-byte character is two columns there.
         EXPECT_EQ(run(w.answers, cp932).output, to_cp932(w.transcript));
         EXPECT_EQ(run(w.answers, cp932_wide).output, to_cp932(w.transcript));
     }
@@ -105,22 +110,32 @@ std::vector<int> expected_widths(int n) {
     return widths;
 }
 
-TEST(Report, EveryDesignHasTheLayoutInEveryMode) {
+TEST(Report, EveryDesignHasTheLayoutInUtf8) {
     for (const Design& d : every_design()) {
-        const std::vector<std::string> bytes = report_lines(run(d.answers(), cp932).output);
         const std::vector<std::string> plain = report_lines(run(d.answers(), wide).output);
         const std::vector<std::string> fill = report_lines(run(d.answers(), narrow).output);
         const std::vector<int> widths = expected_widths(d.order);
-        ASSERT_EQ(bytes.size(), widths.size()) << d.name();
         ASSERT_EQ(plain.size(), widths.size()) << d.name();
         ASSERT_EQ(fill.size(), widths.size()) << d.name();
         for (size_t i = 0; i < widths.size(); ++i) {
-            // In code page 932 every character takes as many columns as it has bytes.
-            EXPECT_EQ(static_cast<int>(bytes[i].size()), widths[i]) << d.name() << ", line " << i + 1;
             EXPECT_EQ(columns(plain[i], 2), widths[i]) << d.name() << ", line " << i + 1;
             EXPECT_EQ(columns(fill[i], 1), widths[i]) << d.name() << ", line " << i + 1;
-            EXPECT_EQ(to_cp932(plain[i]), bytes[i]) << d.name() << ", line " << i + 1;
             EXPECT_EQ(filled(plain[i]), fill[i]) << d.name() << ", line " << i + 1;
+        }
+    }
+}
+
+TEST(Report, EveryDesignHasTheLayoutInCodePage932) {
+    for (const Design& d : every_design()) {
+        const std::vector<std::string> bytes = report_lines(run(d.answers(), cp932).output);
+        const std::vector<std::string> plain = report_lines(run(d.answers(), wide).output);
+        const std::vector<int> widths = expected_widths(d.order);
+        ASSERT_EQ(bytes.size(), widths.size()) << d.name();
+        ASSERT_EQ(plain.size(), widths.size()) << d.name();
+        for (size_t i = 0; i < widths.size(); ++i) {
+            // Every character takes as many columns as it has bytes.
+            EXPECT_EQ(static_cast<int>(bytes[i].size()), widths[i]) << d.name() << ", line " << i + 1;
+            EXPECT_EQ(to_cp932(plain[i]), bytes[i]) << d.name() << ", line " << i + 1;
         }
     }
 }

@@ -39,6 +39,13 @@ void expect_waiting(Process& p) {
     EXPECT_FALSE(p.after().reported);
 }
 
+// A key pressed once the program waits for it; one pressed earlier is typed
+// ahead, and thrown away.
+void press_key(Process& p, std::string_view key) {
+    expect_waiting(p);
+    p.type(key);
+}
+
 TEST(Terminal, EachAnswerTypedAfterItsQuestion) {
     Process p = Process::on_terminal(wide);
     std::string expected = on_screen(banner);
@@ -54,8 +61,7 @@ TEST(Terminal, EachAnswerTypedAfterItsQuestion) {
     p.type("10\rxyz");
     expected += on_screen(resistor_question) + "10\r\nxyz" + on_screen("\n\n" + report_lowpass_2);
     ASSERT_TRUE(p.wait_for(on_screen(report_lowpass_2)));
-    expect_waiting(p);
-    p.type("k");
+    press_key(p, "k");
     EXPECT_EQ(p.finish(), 0);
     EXPECT_EQ(p.screen(), expected);
     expect_restored(p, 0);
@@ -69,7 +75,7 @@ TEST(Terminal, BackspaceEditsTheAnswer) {
     ASSERT_TRUE(p.wait_for(on_screen(kind_question)));
     p.type("1 2 1 1\x7f" "10\r");
     ASSERT_TRUE(p.wait_for(on_screen(report_lowpass_2)));
-    p.type(" ");
+    press_key(p, " ");
     EXPECT_EQ(p.finish(), 0);
     const std::string screen = p.screen();
     EXPECT_NE(screen.find(on_screen(type_question) + "5\b \b1\r\n" + on_screen(kind_question)), std::string::npos);
@@ -82,8 +88,7 @@ TEST(Terminal, AllAnswersOnOneLineAndAnArrowAsTheKey) {
     ASSERT_TRUE(p.wait_for(on_screen(type_question)));
     p.type("1 1 7 1 10\r");
     ASSERT_TRUE(p.wait_for(on_screen(report_lowpass_7)));
-    expect_waiting(p);
-    p.type("\x1b[A");
+    press_key(p, "\x1b[A");
     EXPECT_EQ(p.finish(), 0);
     EXPECT_EQ(p.screen(), on_screen(banner + type_question) + "1 1 7 1 10\r\n" +
                               on_screen(kind_question + order_question + cutoff_question + resistor_question +
@@ -96,7 +101,7 @@ TEST(Terminal, FunctionKeyAsTheKey) {
     ASSERT_TRUE(p.wait_for(on_screen(type_question)));
     p.type("1 2 3 1 10\r");
     ASSERT_TRUE(p.wait_for(on_screen(report_highpass_3)));
-    p.type("\x1b[15~");
+    press_key(p, "\x1b[15~");
     EXPECT_EQ(p.finish(), 0);
     expect_restored(p, 0);
 }
@@ -152,8 +157,7 @@ TEST(Terminal, AnswersFromAPipeAndTheKeyFromTheTerminal) {
     const std::string transcript = banner + type_question + kind_question + order_question + cutoff_question +
                                    resistor_question + "\n\n" + report_lowpass_2;
     ASSERT_TRUE(p.wait_for(on_screen(report_lowpass_2)));
-    expect_waiting(p);
-    p.type("q");
+    press_key(p, "q");
     EXPECT_EQ(p.finish(), 0);
     EXPECT_EQ(p.screen(), on_screen(transcript));
     expect_restored(p, 0);
@@ -187,7 +191,7 @@ TEST(Terminal, AsksTheTerminalHowWideItDraws) {
         p.type("1 1 7 1 10\r");
         const std::string report = t.filled ? filled(report_lowpass_7) : report_lowpass_7;
         ASSERT_TRUE(p.wait_for(on_screen(report))) << t.what;
-        p.type("k");
+        press_key(p, "k");
         EXPECT_EQ(p.finish(), 0);
         EXPECT_TRUE(p.screen().starts_with(request + erase + on_screen(banner))) << t.what;
         expect_restored(p, 0);
@@ -201,7 +205,7 @@ TEST(Terminal, KeysTypedBeforeTheReplyAreKeptAsInput) {
     ASSERT_TRUE(p.wait_for(on_screen(type_question)));
     p.type(" 7 1 10\r");
     ASSERT_TRUE(p.wait_for(on_screen(report_lowpass_7)));  // wide: the reply was read
-    p.type("k");
+    press_key(p, "k");
     EXPECT_EQ(p.finish(), 0);
     const std::string screen = p.screen();
     EXPECT_EQ(screen.find(type_question), screen.rfind(type_question));
@@ -220,7 +224,7 @@ TEST(Terminal, AReplyAfterTheWaitIsNotAnAnswer) {
     p.type("\x1b[7;3R");
     p.type("1 1 2 1 10\r");
     ASSERT_TRUE(p.wait_for(on_screen(filled(report_lowpass_2))));
-    p.type("k");
+    press_key(p, "k");
     EXPECT_EQ(p.finish(), 0);
     const std::string screen = p.screen();
     EXPECT_EQ(screen.find(type_question), screen.rfind(type_question));
@@ -234,7 +238,7 @@ TEST(Terminal, NothingIsAskedWhenOutputIsNotTheTerminal) {
     ASSERT_TRUE(p.wait_for(filled(report_lowpass_2), 1s));
     EXPECT_EQ(p.output.find("\x1b"), std::string::npos);
     EXPECT_EQ(p.terminal_output.find("\x1b[6n"), std::string::npos);
-    p.type("k");
+    press_key(p, "k");
     EXPECT_EQ(p.finish(), 0);
     expect_restored(p, 0);
 }
