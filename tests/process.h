@@ -77,7 +77,6 @@ private:
     int input = -1;   // writes to standard input
     int output_fd = -1;
     int status = -1;
-    bool output_is_terminal = false;
 };
 
 // The program under test: the built one, or QUELVANE_TEST_PROGRAM, run by

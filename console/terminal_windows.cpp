@@ -1,0 +1,84 @@
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <conio.h>
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/output.h"
+#include "console/terminal.h"
+
+namespace quelvane::console {
+
+namespace {
+
+// The console's output code page before the run, given back at its end.
+UINT saved_code_page = 0;
+
+void restore_code_page() {
+    if (saved_code_page != 0) SetConsoleOutputCP(saved_code_page);
+}
+
+BOOL WINAPI on_console_event(DWORD) {
+    restore_code_page();
+    return FALSE;  // and let Windows end the program as usual
+}
+
+bool is_console(DWORD handle_name) {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(handle_name), &mode) != 0;
+}
+
+bool ambiguous_drawn_wide() {
+    const char* setting = std::getenv("QUELVANE_AMBIWIDTH");
+    return setting != nullptr && std::strcmp(setting, "2") == 0;
+}
+
+}  // namespace
+
+void start() {
+    // The bytes written and read are the program's own: no line end
+    // translation, no Ctrl-Z as the end of a pipe.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
+    // Whole lines at a time, so a UTF-8 sequence is never split by the console.
+    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 14);
+    if (is_console(STD_OUTPUT_HANDLE)) {
+        const UINT code_page = GetConsoleOutputCP();
+        if (code_page == 932) {
+            set_mode({Encoding::cp932, false});
+            return;
+        }
+        if (code_page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+            saved_code_page = code_page;
+            std::atexit(restore_code_page);
+            SetConsoleCtrlHandler(on_console_event, TRUE);
+        }
+    }
+    set_mode({Encoding::utf8, !ambiguous_drawn_wide()});
+}
+
+void wait_for_key() {
+    // _getch reads the console itself, also when the answers come from a
+    // pipe; without a console nobody is there to press a key.
+    HANDLE keyboard = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+    if (keyboard == INVALID_HANDLE_VALUE) return;
+    DWORD mode = 0;
+    const bool console = GetConsoleMode(keyboard, &mode) != 0;
+    if (console) FlushConsoleInputBuffer(keyboard);  // what was typed ahead
+    CloseHandle(keyboard);
+    if (!console) return;
+    for (;;) {
+        const int key = _getch();
+        // Function and arrow keys come as 0 or 0xE0 and a second code: no character.
+        if (key != 0 && key != 0xE0) return;
+        _getch();
+    }
+}
+
+}  // namespace quelvane::console
