@@ -25,48 +25,42 @@ constexpr std::u32string_view capacitor_question = U"\n Capacitor of Element    
 constexpr float kilo = 1000.0f;
 constexpr double nano = 1.0e-9;
 
-// Puts the question on screen before waiting for its answer; false once
-// output fails, as nobody can see the questions any more.
-bool ask(std::u32string_view question) {
-    console::write(question);
-    return console::flush();
+// Asks until read gives a number that accept takes; a non-number goes with
+// the rest of its line. Each question is on screen before its answer is
+// waited for. False when the input ends first, or once output fails, as
+// nobody can see the questions any more.
+template <typename Read, typename Accept>
+bool ask(std::u32string_view question, Read read, Accept accept) {
+    for (;;) {
+        console::write(question);
+        if (!console::flush()) return false;
+        switch (read()) {
+            case console::Answer::end:
+                return false;
+            case console::Answer::not_a_number:
+                console::discard_line();
+                break;
+            case console::Answer::number:
+                if (accept()) return true;
+                break;
+        }
+    }
 }
 
-// Asks until the answer is a number from low to high; whatever follows a
-// non-number on its line goes with it. False when the input ends first.
 bool ask_integer(std::u32string_view question, int low, int high, int& answer) {
-    for (;;) {
-        if (!ask(question)) return false;
-        switch (console::read_integer(answer)) {
-            case console::Answer::end:
-                return false;
-            case console::Answer::not_a_number:
-                console::discard_line();
-                break;
-            case console::Answer::number:
-                if (answer >= low && answer <= high) return true;
-                break;
-        }
-    }
+    return ask(
+        question, [&] { return console::read_integer(answer); }, [&] { return answer >= low && answer <= high; });
 }
 
-// Asks until the answer, times factor and stored to single precision, is
-// positive and finite: the element values divide by it.
+// The answer times factor, stored to single precision, must be positive and
+// finite: the element values divide by it.
 bool ask_real(std::u32string_view question, double factor, float& answer) {
-    for (;;) {
-        if (!ask(question)) return false;
-        switch (console::read_real(answer)) {
-            case console::Answer::end:
-                return false;
-            case console::Answer::not_a_number:
-                console::discard_line();
-                break;
-            case console::Answer::number:
-                answer = static_cast<float>(answer * factor);
-                if (answer > 0.0f && std::isfinite(answer)) return true;
-                break;
-        }
-    }
+    return ask(
+        question, [&] { return console::read_real(answer); },
+        [&] {
+            answer = static_cast<float>(answer * factor);
+            return answer > 0.0f && std::isfinite(answer);
+        });
 }
 
 bool ask_design() {
