@@ -202,14 +202,15 @@ TEST(Terminal, KeysTypedBeforeTheReplyAreKeptAsInput) {
     Process p = Process::on_terminal(asking);
     ASSERT_TRUE(p.wait_for(request));
     p.type("1 1\x1b[7;3R");
-    ASSERT_TRUE(p.wait_for(on_screen(type_question)));
+    // "1 1" answers the type before anything is typed at it; the kind may
+    // still go on with digits.
+    ASSERT_TRUE(p.wait_for(on_screen(type_question + kind_question)));
     p.type(" 7 1 10\r");
     ASSERT_TRUE(p.wait_for(on_screen(report_lowpass_7)));  // wide: the reply was read
     press_key(p, "k");
     EXPECT_EQ(p.finish(), 0);
     const std::string screen = p.screen();
     EXPECT_EQ(screen.find(type_question), screen.rfind(type_question));
-    // "1 1" answered the first two questions before anything was typed at them.
     EXPECT_NE(screen.find(on_screen(type_question + kind_question) + " 7 1 10\r\n" +
                           on_screen(order_question + cutoff_question + resistor_question)),
               std::string::npos)
