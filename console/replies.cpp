@@ -3,30 +3,39 @@
 namespace quelvane::console {
 
 namespace {
-
-// Digits at text[i...]; false when there are none. Large numbers saturate.
-bool digits(std::string_view text, std::size_t& i, int& value) {
-    const std::size_t first = i;
-    value = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-        if (value < 100000) value = value * 10 + (text[i] - '0');
-        ++i;
-    }
-    return i > first;
+// More digits than any screen has rows or columns: not a report.
+constexpr int most_digits = 5;
 }
 
-}  // namespace
-
-Reply find_reply(std::string_view text) {
-    for (std::size_t start = text.find('\x1b'); start != std::string_view::npos;
-         start = text.find('\x1b', start + 1)) {
-        std::size_t i = start + 1;
-        int row = 0, column = 0;
-        if (i < text.size() && text[i] == '[' && digits(text, ++i, row) && i < text.size() && text[i] == ';' &&
-            digits(text, ++i, column) && i < text.size() && text[i] == 'R')
-            return {true, start, i + 1, column};
+Reply::Step Reply::take(char byte) {
+    const bool digit = byte >= '0' && byte <= '9';
+    switch (part_) {
+        case Part::escape:
+            if (byte != '\x1b') return Step::not_a_reply;
+            part_ = Part::bracket;
+            return Step::more;
+        case Part::bracket:
+            if (byte != '[') return Step::not_a_reply;
+            part_ = Part::row;
+            return Step::more;
+        case Part::row:
+            if (digit && digits_ < most_digits) {
+                ++digits_;
+                return Step::more;
+            }
+            if (byte != ';' || digits_ == 0) return Step::not_a_reply;
+            part_ = Part::column;
+            digits_ = 0;
+            return Step::more;
+        case Part::column:
+            if (digit && digits_ < most_digits) {
+                ++digits_;
+                column_ = column_ * 10 + (byte - '0');
+                return Step::more;
+            }
+            return byte == 'R' && digits_ > 0 ? Step::done : Step::not_a_reply;
     }
-    return {};
+    return Step::not_a_reply;
 }
 
 }  // namespace quelvane::console

@@ -1,19 +1,21 @@
-// Cursor position reports (ESC [ row ; column R) that a terminal sends in
-// answer to ESC [ 6 n.
+// Cursor position reports (ESC [ row ; column R), which a terminal sends in
+// answer to ESC [ 6 n, recognized one byte at a time.
 #pragma once
-
-#include <cstddef>
-#include <string_view>
 
 namespace quelvane::console {
 
-struct Reply {
-    bool found = false;
-    std::size_t start = 0, end = 0;  // its bytes in the text
-    int column = 0;
-};
+class Reply {
+public:
+    enum class Step { more, done, not_a_reply };
 
-// The first complete report in text.
-Reply find_reply(std::string_view text);
+    // Takes the next byte of a possible report, the first being its ESC.
+    Step take(char byte);
+    int column() const { return column_; }
+
+private:
+    enum class Part { escape, bracket, row, column } part_ = Part::escape;
+    int digits_ = 0;
+    int column_ = 0;
+};
 
 }  // namespace quelvane::console

@@ -1,6 +1,9 @@
 #include "console/source.h"
 
 #include <cstdio>
+#include <cstring>
+
+#include "console/replies.h"
 
 namespace quelvane::console {
 
@@ -30,42 +33,42 @@ int next_byte() {
     return byte;
 }
 
-// After an ESC: true when the bytes that follow complete a position report.
-// Otherwise the bytes read are kept, to be read again in order. A report
-// never holds a line end, so this never waits for another line.
-bool skipped_reply() {
-    char seen[32] = {'\x1b'};
-    std::size_t length = 1;
-    enum { bracket, row, column } part = bracket;
-    int digits = 0;
-    while (length < sizeof seen) {
-        const int byte = next_byte();
-        if (byte == end_of_input) break;
-        seen[length++] = static_cast<char>(byte);
-        if (part == bracket && byte == '[') {
-            part = row;
-        } else if (part != bracket && byte >= '0' && byte <= '9') {
-            ++digits;
-        } else if (part == row && byte == ';' && digits > 0) {
-            part = column;
-            digits = 0;
-        } else if (part == column && byte == 'R' && digits > 0) {
-            return true;
-        } else {
-            break;
-        }
-    }
-    kept_length = kept_next = 0;
-    keep_as_input({seen, length});
-    return false;
+int fetch_raw() {
+    if (kept_next < kept_length) return static_cast<unsigned char>(kept[kept_next++]);
+    return next_byte();
 }
 
+// Puts bytes back in front of whatever is still to be read.
+void unread(const char* bytes, std::size_t length) {
+    char rest[sizeof kept];
+    const std::size_t rest_length = kept_length - kept_next;
+    std::memcpy(rest, kept + kept_next, rest_length);
+    kept_length = kept_next = 0;
+    keep_as_input({bytes, length});
+    keep_as_input({rest, rest_length});
+}
+
+// A position report starts with ESC and never holds a line end, so looking
+// for one never waits for another line.
 int fetch() {
-    if (kept_next < kept_length) return static_cast<unsigned char>(kept[kept_next++]);
-    int byte = next_byte();
+    int byte = fetch_raw();
     while (byte == '\x1b' && dropping_replies) {
-        if (!skipped_reply()) return static_cast<unsigned char>(kept[kept_next++]);
-        byte = next_byte();
+        char seen[16];
+        std::size_t length = 0;
+        Reply reply;
+        Reply::Step step = reply.take('\x1b');
+        while (step == Reply::Step::more && length < sizeof seen) {
+            const int next = fetch_raw();
+            if (next == end_of_input) break;
+            seen[length++] = static_cast<char>(next);
+            step = reply.take(static_cast<char>(next));
+        }
+        if (step != Reply::Step::done) {
+            // Looked at again: one of them may start a report.
+            unread(seen, length);
+            return byte;
+        }
+        byte = fetch_raw();
     }
     return byte;
 }

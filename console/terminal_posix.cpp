@@ -94,29 +94,63 @@ void put(std::string_view bytes) {
     }
 }
 
-// Reads what the terminal sends within the time, up to a cursor position
-// report. What else arrives was typed: it is returned in order in typed.
-int reported_column(std::chrono::milliseconds wait, char* typed, std::size_t& typed_length) {
-    char received[256];
-    std::size_t length = 0;
+// What the terminal sends while it is asked: its report, and keys typed
+// before the report arrives (kept in order).
+struct Answer {
+    char typed[256];
+    std::size_t typed_length = 0;
+    char pending[16];  // a report so far
+    std::size_t pending_length = 0;
+    Reply reply;
+
+    void keep(const char* bytes, std::size_t length) {
+        for (std::size_t i = 0; i < length && typed_length < sizeof typed; ++i) typed[typed_length++] = bytes[i];
+    }
+
+    // True once byte completes the report.
+    bool take(char byte) {
+        if (pending_length == 0) {
+            if (byte != '\x1b') {
+                keep(&byte, 1);
+                return false;
+            }
+            reply = Reply{};
+        }
+        pending[pending_length++] = byte;
+        switch (reply.take(byte)) {
+            case Reply::Step::done:
+                return true;
+            case Reply::Step::more:
+                if (pending_length < sizeof pending) return false;
+                [[fallthrough]];
+            case Reply::Step::not_a_reply:
+                // Typed after all; its last byte may start the report.
+                keep(pending, pending_length - 1);
+                pending_length = 0;
+                return take(byte);
+        }
+        return false;
+    }
+};
+
+// The column the terminal reports within the time, or 0.
+int reported_column(std::chrono::milliseconds wait, Answer& answer) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
-        Reply reply = find_reply({received, length});
-        if (reply.found) {
-            typed_length = 0;
-            for (std::size_t i = 0; i < length; ++i)
-                if (i < reply.start || i >= reply.end) typed[typed_length++] = received[i];
-            return reply.column;
-        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd fd{tty, POLLIN, 0};
-        if (left.count() <= 0 || length == sizeof received || poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
-        const ssize_t n = ::read(tty, received + length, sizeof received - length);
+        if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
+        char received[64];
+        const ssize_t n = ::read(tty, received, sizeof received);
         if (n <= 0) break;
-        length += static_cast<std::size_t>(n);
+        for (ssize_t i = 0; i < n; ++i) {
+            if (answer.take(received[i])) {
+                answer.keep(received + i + 1, static_cast<std::size_t>(n - i - 1));
+                return answer.reply.column();
+            }
+        }
     }
-    std::memcpy(typed, received, length);
-    typed_length = length;
+    answer.keep(answer.pending, answer.pending_length);
     return 0;
 }
 
@@ -125,13 +159,12 @@ int reported_column(std::chrono::milliseconds wait, char* typed, std::size_t& ty
 bool terminal_draws_ambiguous_wide() {
     if (!enter_raw(TCSANOW)) return false;
     put("\r\xE2\x94\x80\x1b[6n");
-    char typed[256];
-    std::size_t typed_length = 0;
-    const int column = reported_column(std::chrono::milliseconds(300), typed, typed_length);
+    static Answer answer;
+    const int column = reported_column(std::chrono::milliseconds(300), answer);
     put("\r\x1b[K");
     leave_raw();
     if (is_controlling_terminal(STDIN_FILENO)) {
-        keep_as_input({typed, typed_length});
+        keep_as_input({answer.typed, answer.typed_length});
         // A report that comes after the wait arrives among the answers.
         if (column == 0) drop_replies_from_input();
     }

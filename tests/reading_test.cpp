@@ -155,3 +155,36 @@ TEST(Reading, DiscardingAtTheEndOfInputEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ReplyCase {
+    std::string input;
+    std::string rest;  // what the answers read after position reports are dropped
+};
+
+const ReplyCase reply_cases[] = {
+    {"\x1b[7;3R1 2\n", "1 2\n"},
+    {"1\x1b[12;80R2\n", "12\n"},
+    {"\x1b[7;3R\x1b[8;2R\n", "\n"},
+    {"\x1b[A1\n", "\x1b[A1\n"},            // an arrow key is not a report
+    {"\x1b[7;R\n", "\x1b[7;R\n"},          // nor is a report without its column
+    {"\x1b[123456;3R\n", "\x1b[123456;3R\n"},
+    {"\x1b\x1b[7;3R", "\x1b"},
+    {"x\x1b[7", "x\x1b[7"},                // cut short by the end of input
+};
+
+TEST(Reading, PositionReportsAmongTheAnswersAreDropped) {
+    for (const ReplyCase& x : reply_cases) {
+        Input input(x.input);
+        quelvane::console::drop_replies_from_input();
+        EXPECT_EQ(Input::rest(), x.rest) << x.input.substr(1);
+    }
+}
+
+TEST(Reading, PositionReportsStayWhenNotAsked) {
+    Input input("\x1b[7;3R1\n");
+    EXPECT_EQ(Input::rest(), "\x1b[7;3R1\n");
+}
+
+}  // namespace
