@@ -1,5 +1,6 @@
 // Hostile input for the number reading and for the whole dialogue, fed from
-// memory. The first byte chooses what to run and how output is encoded.
+// memory. The first byte chooses what to run, how output is encoded, and
+// whether cursor position reports are dropped from the answers.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -47,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (input == nullptr || nowhere == nullptr) return 0;
     console::read_from(input);
     console::write_to(nowhere);
+    if (data[0] & 0x10) console::drop_replies_from_input();
     if (data[0] % 4 == 0) {
         read_numbers();
     } else {
