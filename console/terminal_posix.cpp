@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
@@ -57,8 +58,9 @@ bool open_tty() {
     return tty >= 0;
 }
 
-// Single bytes as they arrive, without echo; the signal keys still work,
-// but Ctrl-Z would leave the shell with a terminal in this state.
+// Single bytes as they arrive, without echo. Ctrl-C still ends the program;
+// Ctrl-Z is only a key here, as a stopped program would leave the shell a
+// terminal in this state.
 bool enter_raw(int when) {
     if (tcgetattr(tty, &saved) != 0) return false;
     struct sigaction action{};
