@@ -2,7 +2,9 @@
 // and the bytes each kind of terminal gets.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <regex>
 #include <sstream>
@@ -22,7 +24,20 @@ const Environment narrow = {"LC_ALL=C.UTF-8"};
 const Environment narrow_said = {"LC_ALL=C.UTF-8", "QUELVANE_AMBIWIDTH=1"};
 const Environment wide = {"LC_ALL=C.UTF-8", "QUELVANE_AMBIWIDTH=2"};
 const Environment cp932 = {"LC_ALL=ja_JP.CP932"};
-const Environment cp932_wide = {"LC_ALL=ja_JP.CP932", "QUELVANE_AMBIWIDTH=1"};
+const Environment cp932_narrow_said = {"LC_ALL=ja_JP.CP932", "QUELVANE_AMBIWIDTH=1"};
+
+// The code page 932 tests need a locale of that character set. Where it is
+// missing they are skipped, with a word on how to make it; in CI it must be there.
+bool cp932_locale_missing() {
+    const bool missing = std::setlocale(LC_ALL, "ja_JP.CP932") == nullptr;
+    std::setlocale(LC_ALL, "C");
+    if (missing && std::getenv("CI") != nullptr) ADD_FAILURE() << "the locale ja_JP.CP932 is missing";
+    return missing;
+}
+
+#define SKIP_WITHOUT_CP932_LOCALE()                                                                   \
+    if (cp932_locale_missing())                                                                       \
+    GTEST_SKIP() << "no locale ja_JP.CP932; make one with: localedef -i ja_JP -f WINDOWS-31J ja_JP.CP932"
 
 struct Worked {
     const char* answers;
@@ -45,10 +60,11 @@ TEST(Report, WorkedExamplesInUtf8) {
 }
 
 TEST(Report, WorkedExamplesInCodePage932) {
+    SKIP_WITHOUT_CP932_LOCALE();
     for (const Worked& w : worked) {
         // The setting does not matter: every double-byte character is two columns there.
         EXPECT_EQ(run(w.answers, cp932).output, to_cp932(w.transcript));
-        EXPECT_EQ(run(w.answers, cp932_wide).output, to_cp932(w.transcript));
+        EXPECT_EQ(run(w.answers, cp932_narrow_said).output, to_cp932(w.transcript));
     }
 }
 
@@ -126,6 +142,7 @@ TEST(Report, EveryDesignHasTheLayoutInUtf8) {
 }
 
 TEST(Report, EveryDesignHasTheLayoutInCodePage932) {
+    SKIP_WITHOUT_CP932_LOCALE();
     for (const Design& d : every_design()) {
         const std::vector<std::string> bytes = report_lines(run(d.answers(), cp932).output);
         const std::vector<std::string> plain = report_lines(run(d.answers(), wide).output);
