@@ -11,17 +11,21 @@ namespace {
 constexpr std::u32string_view value_field = U"%6.2f%c";
 constexpr std::u32string_view index_field = U"%d";
 
+// Room for any float in fixed notation, the largest included.
+constexpr std::size_t longest_number = 64;
+
 // Text in the program's characters from ASCII digits.
 void write_ascii(const char* first, const char* last) {
-    char32_t text[32];
+    char32_t text[longest_number];
     std::size_t length = 0;
-    for (const char* c = first; c != last && length < 32; ++c) text[length++] = static_cast<unsigned char>(*c);
+    for (const char* c = first; c != last && length < longest_number; ++c)
+        text[length++] = static_cast<unsigned char>(*c);
     console::write({text, length});
 }
 
 // "%6.2f%c": two decimals of the exact value, right-aligned in six columns.
 void write_value(Value v) {
-    char digits[64];
+    char digits[longest_number];
     const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<double>(v.mantissa),
                                    std::chars_format::fixed, 2).ptr;
     for (auto width = end - digits; width < 6; ++width) console::write(U" ");
