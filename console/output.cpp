@@ -11,8 +11,6 @@ std::FILE* out = stdout;
 
 void set_mode(Mode mode) { current = mode; }
 
-Mode mode() { return current; }
-
 void write_to(std::FILE* output) { out = output; }
 
 void write(std::u32string_view text) {

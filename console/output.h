@@ -9,7 +9,6 @@
 namespace quelvane::console {
 
 void set_mode(Mode mode);
-Mode mode();
 
 // Writes to output from now on (standard output at start).
 void write_to(std::FILE* output);

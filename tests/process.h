@@ -51,6 +51,8 @@ public:
     // Reads whatever arrives within the time.
     void drain(std::chrono::milliseconds time);
     bool running();
+    // Waits for the end and reads the rest; the exit status of what was
+    // started (on a terminal, the shell's: the program's is in After).
     int finish(std::chrono::milliseconds timeout = 5s);
 
     // What the shell saw after the program ended: its status, the terminal's
