@@ -119,8 +119,7 @@ Answer read_integer(int& value) {
 Answer read_real(float& value) {
     if (!skip_blanks()) return Answer::end;
     const bool negative = take_sign();
-    static Decimal d;
-    d = Decimal{};
+    Decimal d;
     while (is_digit(peek())) {
         d.add(static_cast<char>(peek()), true);
         advance();

@@ -9,12 +9,11 @@
 #include <cerrno>
 #include <chrono>
 #include <clocale>
-#include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 #include "console/output.h"
 #include "console/replies.h"
+#include "console/setting.h"
 #include "console/source.h"
 #include "console/terminal.h"
 
@@ -173,12 +172,10 @@ bool terminal_draws_ambiguous_wide() {
     return column == 3;
 }
 
-// QUELVANE_AMBIWIDTH=2 or 1 says how the terminal draws ambiguous characters;
-// otherwise a terminal on standard output is asked, and anything else is
-// taken as narrow.
+// Unless the user says, a terminal on standard output is asked; anything
+// else is taken as narrow.
 bool ambiguous_drawn_wide() {
-    const char* setting = std::getenv("QUELVANE_AMBIWIDTH");
-    if (setting != nullptr) return std::strcmp(setting, "2") == 0;
+    if (const auto said = said_ambiguous_wide()) return *said;
     return open_tty() && is_controlling_terminal(STDOUT_FILENO) && terminal_draws_ambiguous_wide();
 }
 

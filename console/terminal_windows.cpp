@@ -7,9 +7,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "console/output.h"
+#include "console/setting.h"
 #include "console/terminal.h"
 
 namespace quelvane::console {
@@ -33,11 +33,6 @@ bool is_console(DWORD handle_name) {
     return GetConsoleMode(GetStdHandle(handle_name), &mode) != 0;
 }
 
-bool ambiguous_drawn_wide() {
-    const char* setting = std::getenv("QUELVANE_AMBIWIDTH");
-    return setting != nullptr && std::strcmp(setting, "2") == 0;
-}
-
 }  // namespace
 
 void start() {
@@ -59,7 +54,7 @@ void start() {
             SetConsoleCtrlHandler(on_console_event, TRUE);
         }
     }
-    set_mode({Encoding::utf8, !ambiguous_drawn_wide()});
+    set_mode({Encoding::utf8, !said_ambiguous_wide().value_or(false)});
 }
 
 void wait_for_key() {
