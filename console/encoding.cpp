@@ -5,19 +5,26 @@ namespace quelvane::console {
 namespace {
 
 // Every character beyond ASCII that the program prints. Those with a filler
-// are East Asian Ambiguous; the others are wide everywhere.
+// are East Asian Ambiguous, or drawn as one in the filled form; the others
+// are wide everywhere. The fullwidth bar strokes near the middle of its two
+// columns, so the filled form draws the box bar and a space instead, its
+// stroke exactly over the junctions it joins.
 struct Glyph {
     char32_t ch;
     unsigned cp932;
     char32_t filler;
+    char32_t narrow = 0;  // drawn instead of ch in the filled form
 };
 
 constexpr Glyph glyphs[] = {
     {U'─', 0x849F, U'─'}, {U'┌', 0x84A1, U'─'}, {U'┐', 0x84A2, U' '}, {U'┬', 0x84A6, U'─'},
     {U'┤', 0x84A7, U' '}, {U'┴', 0x84A8, U'─'}, {U'―', 0x815C, U'―'}, {U'≡', 0x8791, U' '},
-    {U'Ω', 0x83B6, U' '}, {U'～', 0x8160, 0},    {U'｜', 0x8162, 0},    {U'＼', 0x815F, 0},
+    {U'Ω', 0x83B6, U' '}, {U'～', 0x8160, 0},    {U'｜', 0x8162, U' ', U'│'}, {U'＼', 0x815F, 0},
     {U'／', 0x815E, 0},    {U'〉', 0x8172, 0},
 };
+
+// ≡ in JIS X 0208, for a Shift_JIS that lacks the NEC row.
+constexpr unsigned identical_to_jis = 0x81DF;
 
 const Glyph* find(char32_t ch) {
     for (const Glyph& g : glyphs)
@@ -41,6 +48,13 @@ std::size_t utf8(char32_t ch, char* out) {
     return 3;
 }
 
+std::size_t double_byte(const Glyph& g, Encoding encoding, char* out) {
+    const unsigned code = encoding == Encoding::shift_jis && g.ch == U'≡' ? identical_to_jis : g.cp932;
+    out[0] = static_cast<char>(code >> 8);
+    out[1] = static_cast<char>(code & 0xFF);
+    return 2;
+}
+
 }  // namespace
 
 std::size_t encode(char32_t ch, Mode mode, char* out) {
@@ -53,13 +67,14 @@ std::size_t encode(char32_t ch, Mode mode, char* out) {
         out[0] = '?';
         return 1;
     }
-    if (mode.encoding == Encoding::cp932) {
-        out[0] = static_cast<char>(g->cp932 >> 8);
-        out[1] = static_cast<char>(g->cp932 & 0xFF);
-        return 2;
+    if (mode.encoding != Encoding::utf8) return double_byte(*g, mode.encoding, out);
+    if (!mode.fill) return utf8(ch, out);
+    if (g->narrow != 0) {
+        const std::size_t length = utf8(g->narrow, out);
+        return length + utf8(g->filler, out + length);
     }
     std::size_t length = utf8(ch, out);
-    if (mode.fill && g->filler != 0) length += utf8(g->filler, out + length);
+    if (g->filler != 0) length += utf8(g->filler, out + length);
     return length;
 }
 

@@ -5,7 +5,9 @@
 
 namespace quelvane::console {
 
-enum class Encoding { utf8, cp932 };
+// Code page 932 writes the NEC code 0x8791 for ≡; plain Shift_JIS (JIS X 0208
+// only) has no such code and gets 0x81DF, which code page 932 shows as ≡ too.
+enum class Encoding { utf8, cp932, shift_jis };
 
 struct Mode {
     Encoding encoding = Encoding::utf8;

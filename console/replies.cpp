@@ -21,6 +21,7 @@ Reply::Step Reply::take(char byte) {
         case Part::row:
             if (digit && digits_ < most_digits) {
                 ++digits_;
+                row_ = row_ * 10 + (byte - '0');
                 return Step::more;
             }
             if (byte != ';' || digits_ == 0) return Step::not_a_reply;

@@ -10,11 +10,13 @@ public:
 
     // Takes the next byte of a possible report, the first being its ESC.
     Step take(char byte);
+    int row() const { return row_; }
     int column() const { return column_; }
 
 private:
     enum class Part { escape, bracket, row, column } part_ = Part::escape;
     int digits_ = 0;
+    int row_ = 0;
     int column_ = 0;
 };
 

@@ -11,8 +11,7 @@ namespace {
 
 std::FILE* in = stdin;
 
-constexpr int depth = 3;
-int ahead[depth];
+int ahead[look_ahead];
 int held = 0;
 bool ended = false;
 
@@ -76,6 +75,7 @@ int fetch() {
 }  // namespace
 
 int peek(int i) {
+    if (i < 0 || i >= look_ahead) return end_of_input;
     while (held <= i) ahead[held++] = fetch();
     return ahead[i];
 }

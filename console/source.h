@@ -8,7 +8,10 @@ namespace quelvane::console {
 
 constexpr int end_of_input = -1;
 
-// The byte i places ahead (0: the next one), or end_of_input.
+// How far peek looks ahead.
+constexpr int look_ahead = 3;
+
+// The byte i places ahead (0: the next one, i below look_ahead), or end_of_input.
 int peek(int i = 0);
 
 // Takes the next byte.

@@ -5,12 +5,18 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string_view>
 
+#include "console/codeset.h"
+#include "console/echo.h"
+#include "console/keys.h"
 #include "console/output.h"
 #include "console/replies.h"
 #include "console/setting.h"
@@ -20,23 +26,6 @@
 namespace quelvane::console {
 
 namespace {
-
-// Character sets of the Shift_JIS family, upper case without - and _.
-constexpr std::string_view shift_jis_family[] = {"WINDOWS31J", "CP932",        "MSKANJI",    "SHIFTJIS",
-                                                 "SJIS",       "SHIFTJISX0213", "CSSHIFTJIS", "CSWINDOWS31J",
-                                                 "MS932",      "IBM943",        "IBM932"};
-
-bool is_shift_jis(const char* codeset) {
-    char name[32];
-    std::size_t length = 0;
-    for (const char* c = codeset; *c != '\0' && length < sizeof name; ++c) {
-        if (*c == '-' || *c == '_') continue;
-        name[length++] = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
-    }
-    for (std::string_view member : shift_jis_family)
-        if (member == std::string_view(name, length)) return true;
-    return false;
-}
 
 // The controlling terminal while its modes are changed, and the modes to
 // give back on every way out.
@@ -95,96 +84,168 @@ void put(std::string_view bytes) {
     }
 }
 
-// What the terminal sends while it is asked: its report, and keys typed
-// before the report arrives (kept in order).
-struct Answer {
-    char typed[256];
-    std::size_t typed_length = 0;
-    char pending[16];  // a report so far
-    std::size_t pending_length = 0;
-    Reply reply;
+struct Position {
+    int row, column;
+};
 
-    void keep(const char* bytes, std::size_t length) {
-        for (std::size_t i = 0; i < length && typed_length < sizeof typed; ++i) typed[typed_length++] = bytes[i];
+// What the terminal sends while it is asked: its reports, and keys typed
+// around them (kept in order).
+class Listener {
+public:
+    // Where the terminal reports the cursor within the wait.
+    std::optional<Position> next_report() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        for (;;) {
+            while (next_ < received_) {
+                if (take(buffer_[next_++])) return Position{reply_.row(), reply_.column()};
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd fd{tty, POLLIN, 0};
+            if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
+            const ssize_t n = ::read(tty, buffer_, sizeof buffer_);
+            if (n <= 0) break;
+            received_ = static_cast<std::size_t>(n);
+            next_ = 0;
+        }
+        keep(pending_, pending_length_);
+        pending_length_ = 0;
+        return std::nullopt;
     }
 
-    // True once byte completes the report.
+    // The keys typed, those read after the last report included.
+    std::string_view typed() {
+        keep(buffer_ + next_, received_ - next_);
+        next_ = received_;
+        return {typed_, typed_length_};
+    }
+
+private:
+    void keep(const char* bytes, std::size_t length) {
+        for (std::size_t i = 0; i < length && typed_length_ < sizeof typed_; ++i) typed_[typed_length_++] = bytes[i];
+    }
+
+    // True once byte completes a report.
     bool take(char byte) {
-        if (pending_length == 0) {
+        if (pending_length_ == 0) {
             if (byte != '\x1b') {
                 keep(&byte, 1);
                 return false;
             }
-            reply = Reply{};
+            reply_ = Reply{};
         }
-        pending[pending_length++] = byte;
-        switch (reply.take(byte)) {
+        pending_[pending_length_++] = byte;
+        switch (reply_.take(byte)) {
             case Reply::Step::done:
+                pending_length_ = 0;
                 return true;
             case Reply::Step::more:
-                if (pending_length < sizeof pending) return false;
+                if (pending_length_ < sizeof pending_) return false;
                 [[fallthrough]];
             case Reply::Step::not_a_reply:
                 // Typed after all; its last byte may start the report.
-                keep(pending, pending_length - 1);
-                pending_length = 0;
+                keep(pending_, pending_length_ - 1);
+                pending_length_ = 0;
                 return take(byte);
         }
         return false;
     }
+
+    char buffer_[64];
+    std::size_t received_ = 0, next_ = 0;
+    char typed_[Typed::capacity];
+    std::size_t typed_length_ = 0;
+    char pending_[16];  // a report so far
+    std::size_t pending_length_ = 0;
+    Reply reply_;
 };
 
-// The column the terminal reports within the time, or 0.
-int reported_column(std::chrono::milliseconds wait, Answer& answer) {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd fd{tty, POLLIN, 0};
-        if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
-        char received[64];
-        const ssize_t n = ::read(tty, received, sizeof received);
-        if (n <= 0) break;
-        for (ssize_t i = 0; i < n; ++i) {
-            if (answer.take(received[i])) {
-                answer.keep(received + i + 1, static_cast<std::size_t>(n - i - 1));
-                return answer.reply.column();
-            }
-        }
-    }
-    answer.keep(answer.pending, answer.pending_length);
-    return 0;
+// Keys that came during the probe are edited and shown as the terminal's
+// own line editing would have done, had it not been switched off.
+LineEditing editing_of(const termios& modes) {
+    LineEditing how;
+    const bool canonical = (modes.c_lflag & ICANON) != 0;
+    const auto code = [&](int index) { return canonical && modes.c_cc[index] != _POSIX_VDISABLE ? modes.c_cc[index] : -1; };
+    how.erase = code(VERASE);
+    how.kill = code(VKILL);
+    how.echo = (modes.c_lflag & ECHO) != 0;
+    how.erase_visibly = (modes.c_lflag & ECHOE) != 0;
+    how.control_as_caret = (modes.c_lflag & ECHOCTL) != 0;
+    how.newline_as_crlf = (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0;
+#ifdef IUTF8
+    how.utf8 = (modes.c_iflag & IUTF8) != 0;
+#endif
+    return how;
 }
 
-// Writes a box-drawing character at the start of a line and asks where the
-// cursor went: column 3 means the terminal draws it two columns wide.
+// Asks where the cursor is, draws a box-drawing character and asks again:
+// two columns further means the terminal draws it wide. Then the cursor goes
+// back and only what was drawn is erased, so the line keeps what it held.
 bool terminal_draws_ambiguous_wide() {
     if (!enter_raw(TCSANOW)) return false;
-    put("\r\xE2\x94\x80\x1b[6n");
-    static Answer answer;
-    const int column = reported_column(std::chrono::milliseconds(300), answer);
-    put("\r\x1b[K");
+    static Listener listener;
+    put("\x1b[6n");
+    const std::optional<Position> start = listener.next_report();
+    std::optional<Position> end;
+    if (start) {
+        put("\xE2\x94\x80\x1b[6n");
+        end = listener.next_report();
+        const int drawn = end && end->row == start->row ? end->column - start->column : 2;
+        char back[48];
+        std::snprintf(back, sizeof back, "\x1b[%d;%dH\x1b[%dX", start->row, start->column, drawn > 0 ? drawn : 2);
+        put(back);
+    }
+    const LineEditing how = editing_of(saved);
     leave_raw();
     if (is_controlling_terminal(STDIN_FILENO)) {
-        keep_as_input({answer.typed, answer.typed_length});
+        const Typed typed = edit(listener.typed(), how);
+        put(typed.shown());
+        keep_as_input(typed.line());
         // A report that comes after the wait arrives among the answers.
-        if (column == 0) drop_replies_from_input();
+        if (!start || !end) drop_replies_from_input();
     }
-    return column == 3;
+    return start && end && end->row == start->row && end->column - start->column == 2;
+}
+
+// A terminal that is dumb, or that nobody named, cannot answer.
+bool terminal_can_answer() {
+    const char* term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
 // Unless the user says, a terminal on standard output is asked; anything
 // else is taken as narrow.
 bool ambiguous_drawn_wide() {
     if (const auto said = said_ambiguous_wide()) return *said;
-    return open_tty() && is_controlling_terminal(STDOUT_FILENO) && terminal_draws_ambiguous_wide();
+    return terminal_can_answer() && open_tty() && is_controlling_terminal(STDOUT_FILENO) &&
+           terminal_draws_ambiguous_wide();
+}
+
+// One key press: its first byte, then what follows it closely, as a key
+// that sends several bytes sends them at once.
+std::size_t read_burst(char* burst, std::size_t capacity) {
+    ssize_t n;
+    while ((n = ::read(tty, burst, 1)) < 0 && errno == EINTR) {
+    }
+    if (n <= 0) return 0;
+    std::size_t length = 1;
+    pollfd fd{tty, POLLIN, 0};
+    while (length < capacity && poll(&fd, 1, 50) > 0) {
+        const ssize_t more = ::read(tty, burst + length, capacity - length);
+        if (more <= 0) break;
+        length += static_cast<std::size_t>(more);
+    }
+    return length;
 }
 
 }  // namespace
 
 void start() {
-    std::setlocale(LC_ALL, "");
-    if (is_shift_jis(nl_langinfo(CODESET))) {
-        set_mode({Encoding::cp932, false});
+    // Only the character set matters: numbers are read and written by the
+    // program itself, the same in every locale.
+    std::setlocale(LC_CTYPE, "");
+    if (const auto encoding = shift_jis_encoding(nl_langinfo(CODESET))) {
+        set_mode({*encoding, false});
         return;
     }
     set_mode({Encoding::utf8, !ambiguous_drawn_wide()});
@@ -193,14 +254,13 @@ void start() {
 void wait_for_key() {
     // Without a controlling terminal nobody is there to press it.
     if (!open_tty() || !enter_raw(TCSAFLUSH)) return;
-    char byte;
-    while (::read(tty, &byte, 1) < 0 && errno == EINTR) {
+    // A held key repeats as one long burst; this much is many seconds of it.
+    static char burst[4096];
+    for (;;) {
+        const std::size_t length = read_burst(burst, sizeof burst);
+        if (length == 0 || produces_character({burst, length})) break;
     }
-    // The rest of a key that sends several bytes, so none reaches the shell.
-    pollfd fd{tty, POLLIN, 0};
-    char rest[64];
-    while (poll(&fd, 1, 50) > 0 && ::read(tty, rest, sizeof rest) > 0) {
-    }
+    // Nothing of the key is left for the shell.
     tcflush(tty, TCIFLUSH);
     leave_raw();
 }

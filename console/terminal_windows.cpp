@@ -40,7 +40,8 @@ void start() {
     // translation, no Ctrl-Z as the end of a pipe.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stdin), _O_BINARY);
-    // Whole lines at a time, so a UTF-8 sequence is never split by the console.
+    // Held until flushed (each question, the report), so the console is never
+    // handed part of a UTF-8 sequence.
     std::setvbuf(stdout, nullptr, _IOFBF, 1 << 14);
     if (is_console(STD_OUTPUT_HANDLE)) {
         const UINT code_page = GetConsoleOutputCP();

@@ -8,15 +8,18 @@ namespace {
 
 struct Glyph {
     const char* utf8;
-    const char* cp932;
-    const char* filler;  // null: wide on every terminal
+    const char* cp932;   // null: only in the filled form
+    const char* filled;  // the filled form: the character, or another, and a filler
+    bool ambiguous;      // East Asian Ambiguous: one column or two, by terminal
 };
 
 const Glyph glyphs[] = {
-    {"─", "\x84\x9f", "─"}, {"┌", "\x84\xa1", "─"}, {"┐", "\x84\xa2", " "}, {"┬", "\x84\xa6", "─"},
-    {"┤", "\x84\xa7", " "}, {"┴", "\x84\xa8", "─"}, {"―", "\x81\x5c", "―"}, {"≡", "\x87\x91", " "},
-    {"Ω", "\x83\xb6", " "}, {"～", "\x81\x60", nullptr}, {"｜", "\x81\x62", nullptr},
-    {"＼", "\x81\x5f", nullptr}, {"／", "\x81\x5e", nullptr}, {"〉", "\x81\x72", nullptr},
+    {"─", "\x84\x9f", "──", true},     {"┌", "\x84\xa1", "┌─", true},     {"┐", "\x84\xa2", "┐ ", true},
+    {"┬", "\x84\xa6", "┬─", true},     {"┤", "\x84\xa7", "┤ ", true},     {"┴", "\x84\xa8", "┴─", true},
+    {"―", "\x81\x5c", "――", true},     {"≡", "\x87\x91", "≡ ", true},     {"Ω", "\x83\xb6", "Ω ", true},
+    {"～", "\x81\x60", "～", false},   {"｜", "\x81\x62", "│ ", false},   {"＼", "\x81\x5f", "＼", false},
+    {"／", "\x81\x5e", "／", false},   {"〉", "\x81\x72", "〉", false},
+    {"│", nullptr, "│", true},
 };
 
 // The glyph text starts with, or null for one ASCII byte.
@@ -37,28 +40,30 @@ void walk(std::string_view text, Each each) {
     }
 }
 
-}  // namespace
-
-std::string to_cp932(std::string_view utf8) {
+std::string double_byte(std::string_view utf8, bool strict) {
     std::string out;
-    walk(utf8, [&](std::string_view ch, const Glyph* g) { out += g == nullptr ? std::string(ch) : g->cp932; });
+    walk(utf8, [&](std::string_view ch, const Glyph* g) {
+        if (g != nullptr && g->cp932 == nullptr) throw std::runtime_error("no code page 932 form of " + std::string(ch));
+        out += g == nullptr ? std::string(ch) : strict && ch == "≡" ? "\x81\xdf" : g->cp932;
+    });
     return out;
 }
 
+}  // namespace
+
+std::string to_cp932(std::string_view utf8) { return double_byte(utf8, false); }
+
+std::string to_shift_jis(std::string_view utf8) { return double_byte(utf8, true); }
+
 std::string filled(std::string_view utf8) {
     std::string out;
-    walk(utf8, [&](std::string_view ch, const Glyph* g) {
-        out += ch;
-        if (g != nullptr && g->filler != nullptr) out += g->filler;
-    });
+    walk(utf8, [&](std::string_view ch, const Glyph* g) { out += g == nullptr ? std::string(ch) : g->filled; });
     return out;
 }
 
 int columns(std::string_view utf8, int ambiguous_columns) {
     int width = 0;
-    walk(utf8, [&](std::string_view, const Glyph* g) {
-        width += g == nullptr ? 1 : g->filler != nullptr ? ambiguous_columns : 2;
-    });
+    walk(utf8, [&](std::string_view, const Glyph* g) { width += g == nullptr ? 1 : g->ambiguous ? ambiguous_columns : 2; });
     return width;
 }
 

@@ -237,6 +237,17 @@ void Process::drain(std::chrono::milliseconds time) {
     }
 }
 
+bool Process::wait_for_raw_mode(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        // The controlling side reports the modes of the program's side.
+        termios modes{};
+        if (terminal >= 0 && tcgetattr(terminal, &modes) == 0 && (modes.c_lflag & (ICANON | ECHO)) == 0) return true;
+        if (std::chrono::steady_clock::now() > deadline || terminal < 0) return false;
+        read_some(10ms);
+    }
+}
+
 bool Process::running() {
     if (status >= 0) return false;
     int raw = 0;

@@ -50,6 +50,9 @@ public:
     bool wait_for(std::string_view text, std::chrono::milliseconds timeout = 5s, size_t from = 0);
     // Reads whatever arrives within the time.
     void drain(std::chrono::milliseconds time);
+    // Reads output until the terminal reads single keys without echo (the
+    // program waits for a key, or asks the terminal); false on timeout.
+    bool wait_for_raw_mode(std::chrono::milliseconds timeout = 5s);
     bool running();
     // Waits for the end and reads the rest; the exit status of what was
     // started (on a terminal, the shell's: the program's is in After).

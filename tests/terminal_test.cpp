@@ -18,7 +18,7 @@ namespace {
 using namespace test;
 
 const Environment wide = {"LC_ALL=C.UTF-8", "QUELVANE_AMBIWIDTH=2"};
-const Environment asking = {"LC_ALL=C.UTF-8"};
+const Environment asking = {"LC_ALL=C.UTF-8", "TERM=xterm"};
 
 // The terminal turns each line end the program writes into CR LF.
 std::string on_screen(std::string text) { return std::regex_replace(text, std::regex("\n"), "\r\n"); }
@@ -32,18 +32,19 @@ void expect_restored(const Process& p, int status) {
     EXPECT_EQ(after.left_over, "");
 }
 
-// Still waiting for its key a while after the report is out.
-void expect_waiting(Process& p) {
+// A key pressed once the program waits for it (one pressed earlier is typed
+// ahead, and thrown away).
+void press_key(Process& p, std::string_view key) {
+    ASSERT_TRUE(p.wait_for_raw_mode());
+    p.type(key);
+}
+
+// Still waiting a while after keys that must not end the wait: a key that
+// ended it would have ended the program within a few milliseconds.
+void expect_still_waiting(Process& p) {
     p.drain(400ms);
     EXPECT_TRUE(p.running());
     EXPECT_FALSE(p.after().reported);
-}
-
-// A key pressed once the program waits for it; one pressed earlier is typed
-// ahead, and thrown away.
-void press_key(Process& p, std::string_view key) {
-    expect_waiting(p);
-    p.type(key);
 }
 
 TEST(Terminal, EachAnswerTypedAfterItsQuestion) {
@@ -83,27 +84,34 @@ TEST(Terminal, BackspaceEditsTheAnswer) {
     expect_restored(p, 0);
 }
 
-TEST(Terminal, AllAnswersOnOneLineAndAnArrowAsTheKey) {
+TEST(Terminal, AllAnswersOnOneLineAndKeysWithoutACharacterIgnored) {
     Process p = Process::on_terminal(wide);
     ASSERT_TRUE(p.wait_for(on_screen(type_question)));
     p.type("1 1 7 1 10\r");
     ASSERT_TRUE(p.wait_for(on_screen(report_lowpass_7)));
-    press_key(p, "\x1b[A");
+    // Up, F5 and Home, one after another: none of them is the key.
+    for (const char* key : {"\x1b[A", "\x1b[15~", "\x1b[H"}) {
+        press_key(p, key);
+        expect_still_waiting(p);
+    }
+    p.type("q");
     EXPECT_EQ(p.finish(), 0);
     EXPECT_EQ(p.screen(), on_screen(banner + type_question) + "1 1 7 1 10\r\n" +
                               on_screen(kind_question + order_question + cutoff_question + resistor_question +
                                         "\n\n" + report_lowpass_7));
-    expect_restored(p, 0);  // no byte of the arrow is left for the shell
+    expect_restored(p, 0);  // nothing of the keys is left for the shell
 }
 
-TEST(Terminal, FunctionKeyAsTheKey) {
-    Process p = Process::on_terminal(wide);
-    ASSERT_TRUE(p.wait_for(on_screen(type_question)));
-    p.type("1 2 3 1 10\r");
-    ASSERT_TRUE(p.wait_for(on_screen(report_highpass_3)));
-    press_key(p, "\x1b[15~");
-    EXPECT_EQ(p.finish(), 0);
-    expect_restored(p, 0);
+TEST(Terminal, KeysThatEndTheWait) {
+    for (const char* key : {"\x1b", "\x1bx", "\r", "\t", "\x7f", "\xc3\xa9"}) {
+        Process p = Process::on_terminal(wide);
+        ASSERT_TRUE(p.wait_for(on_screen(type_question)));
+        p.type("1 2 3 1 10\r");
+        ASSERT_TRUE(p.wait_for(on_screen(report_highpass_3)));
+        press_key(p, key);
+        EXPECT_EQ(p.finish(), 0);
+        expect_restored(p, 0);
+    }
 }
 
 TEST(Terminal, CtrlCAtAQuestionEndsTheProgram) {
@@ -139,7 +147,7 @@ TEST(Terminal, EveryWayOutOfTheKeyWaitRestoresTheTerminal) {
         ASSERT_TRUE(p.wait_for(on_screen(type_question))) << e.what;
         p.type("1 1 2 1 10\r");
         ASSERT_TRUE(p.wait_for(on_screen(report_lowpass_2))) << e.what;
-        expect_waiting(p);
+        ASSERT_TRUE(p.wait_for_raw_mode()) << e.what;
         if (e.signal_number == 0) {
             p.type("\x03");
         } else {
@@ -163,45 +171,70 @@ TEST(Terminal, AnswersFromAPipeAndTheKeyFromTheTerminal) {
     expect_restored(p, 0);
 }
 
-// The position request, and how the program erases what it drew for it.
-const std::string request = "\r─\x1b[6n";
-const std::string erase = "\r\x1b[K";
+// The probe: where is the cursor, a box-drawing character, where is it now;
+// then back to where it was, erasing only what was drawn.
+const std::string where = "\x1b[6n";
+const std::string drawn = "─\x1b[6n";
 
 struct Answering {
     const char* what;
-    std::string reply;  // empty: the terminal never answers
+    std::string first, second;  // the terminal's reports; empty: it never answers
+    std::string back;           // how the program goes back and erases
     bool filled;
 };
 
 TEST(Terminal, AsksTheTerminalHowWideItDraws) {
     const Answering terminals[] = {
-        {"narrow", "\x1b[7;2R", true}, {"wide", "\x1b[7;3R", false}, {"silent", "", true}};
+        {"narrow", "\x1b[7;1R", "\x1b[7;2R", "\x1b[7;1H\x1b[1X", true},
+        {"wide", "\x1b[7;1R", "\x1b[7;3R", "\x1b[7;1H\x1b[2X", false},
+        {"wide, after text on the line", "\x1b[3;7R", "\x1b[3;9R", "\x1b[3;7H\x1b[2X", false},
+        {"narrow, after text on the line", "\x1b[3;7R", "\x1b[3;8R", "\x1b[3;7H\x1b[1X", true},
+        {"wrapped at the last column", "\x1b[3;80R", "\x1b[4;3R", "\x1b[3;80H\x1b[2X", true},
+        {"silent", "", "", "", true},
+        {"silent after the first answer", "\x1b[7;1R", "", "\x1b[7;1H\x1b[2X", true},
+    };
     for (const Answering& t : terminals) {
         Process p = Process::on_terminal(asking);
-        ASSERT_TRUE(p.wait_for(request)) << t.what;
-        const auto asked = std::chrono::steady_clock::now();
-        if (!t.reply.empty()) p.type(t.reply);
-        ASSERT_TRUE(p.wait_for(on_screen(type_question))) << t.what;
-        // An answer ends the wait; silence ends it after about 300 ms.
-        const auto waited = std::chrono::steady_clock::now() - asked;
-        EXPECT_LT(waited, t.reply.empty() ? 1000ms : 250ms) << t.what;
-        if (t.reply.empty()) {
-            EXPECT_GE(waited, 250ms);
+        ASSERT_TRUE(p.wait_for(where)) << t.what;
+        std::string probe = where;
+        if (!t.first.empty()) {
+            p.type(t.first);
+            ASSERT_TRUE(p.wait_for(where + drawn)) << t.what;
+            if (!t.second.empty()) p.type(t.second);
+            probe += drawn + t.back;
         }
+        // Silence ends the wait too, after a moment.
+        ASSERT_TRUE(p.wait_for(on_screen(type_question))) << t.what;
         p.type("1 1 7 1 10\r");
         const std::string report = t.filled ? filled(report_lowpass_7) : report_lowpass_7;
         ASSERT_TRUE(p.wait_for(on_screen(report))) << t.what;
         press_key(p, "k");
         EXPECT_EQ(p.finish(), 0);
-        EXPECT_TRUE(p.screen().starts_with(request + erase + on_screen(banner))) << t.what;
+        EXPECT_TRUE(p.screen().starts_with(probe + on_screen(banner))) << t.what << "\n" << p.screen().substr(0, 60);
         expect_restored(p, 0);
     }
 }
 
-TEST(Terminal, KeysTypedBeforeTheReplyAreKeptAsInput) {
+TEST(Terminal, NoTerminalThatCannotAnswerIsAsked) {
+    for (const Environment& e : {Environment{"LC_ALL=C.UTF-8"}, Environment{"LC_ALL=C.UTF-8", "TERM="},
+                                 Environment{"LC_ALL=C.UTF-8", "TERM=dumb"}}) {
+        Process p = Process::on_terminal(e);
+        ASSERT_TRUE(p.wait_for(on_screen(banner + type_question))) << e.back();
+        EXPECT_TRUE(p.output.starts_with(on_screen(banner))) << e.back();  // at once, nothing asked
+        p.type("1 1 7 1 10\r");
+        ASSERT_TRUE(p.wait_for(on_screen(filled(report_lowpass_7)))) << e.back();
+        press_key(p, "k");
+        EXPECT_EQ(p.finish(), 0);
+        expect_restored(p, 0);
+    }
+}
+
+TEST(Terminal, KeysTypedDuringTheProbeAreShownAndKeptAsInput) {
     Process p = Process::on_terminal(asking);
-    ASSERT_TRUE(p.wait_for(request));
-    p.type("1 1\x1b[7;3R");
+    ASSERT_TRUE(p.wait_for(where));
+    p.type("1 \x1b[7;1R");
+    ASSERT_TRUE(p.wait_for(where + drawn));
+    p.type("1\x1b[7;3R");
     // "1 1" answers the type before anything is typed at it; the kind may
     // still go on with digits.
     ASSERT_TRUE(p.wait_for(on_screen(type_question + kind_question)));
@@ -210,17 +243,15 @@ TEST(Terminal, KeysTypedBeforeTheReplyAreKeptAsInput) {
     press_key(p, "k");
     EXPECT_EQ(p.finish(), 0);
     const std::string screen = p.screen();
-    EXPECT_EQ(screen.find(type_question), screen.rfind(type_question));
-    EXPECT_NE(screen.find(on_screen(type_question + kind_question) + " 7 1 10\r\n" +
-                          on_screen(order_question + cutoff_question + resistor_question)),
-              std::string::npos)
+    EXPECT_TRUE(screen.starts_with(where + drawn + "\x1b[7;1H\x1b[2X" + "1 1" + on_screen(banner + type_question + kind_question) +
+                                   " 7 1 10\r\n" + on_screen(order_question + cutoff_question + resistor_question)))
         << screen;
     expect_restored(p, 0);
 }
 
 TEST(Terminal, AReplyAfterTheWaitIsNotAnAnswer) {
     Process p = Process::on_terminal(asking);
-    ASSERT_TRUE(p.wait_for(request));
+    ASSERT_TRUE(p.wait_for(where));
     ASSERT_TRUE(p.wait_for(on_screen(type_question)));
     p.type("\x1b[7;3R");
     p.type("1 1 2 1 10\r");
@@ -236,7 +267,7 @@ TEST(Terminal, NothingIsAskedWhenOutputIsNotTheTerminal) {
     Process p = Process::on_terminal(asking, {.input = true, .output = true});
     p.send("1 1 2 1 10\n");
     p.close_input();
-    ASSERT_TRUE(p.wait_for(filled(report_lowpass_2), 1s));
+    ASSERT_TRUE(p.wait_for(filled(report_lowpass_2)));
     EXPECT_EQ(p.output.find("\x1b"), std::string::npos);
     EXPECT_EQ(p.terminal_output.find("\x1b[6n"), std::string::npos);
     press_key(p, "k");

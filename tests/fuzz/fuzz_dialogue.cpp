@@ -1,11 +1,15 @@
 // Hostile input for the number reading and for the whole dialogue, fed from
 // memory. The first byte chooses what to run, how output is encoded, and
-// whether cursor position reports are dropped from the answers.
+// whether cursor position reports are dropped from the answers. The same
+// bytes are also taken as a key press and as keys typed during the probe.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
+#include "console/echo.h"
 #include "console/input.h"
+#include "console/keys.h"
 #include "console/output.h"
 #include "console/source.h"
 #include "design/state.h"
@@ -43,6 +47,9 @@ void run_dialogue(int mode) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    console::produces_character(bytes);
+    console::edit(bytes, {});
     static std::FILE* nowhere = std::fopen("/dev/null", "w");
     std::FILE* input = fmemopen(const_cast<std::uint8_t*>(data + 1), size - 1, "r");
     if (input == nullptr || nowhere == nullptr) return 0;
