@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "console/input.h"
 #include "console/source.h"
@@ -14,9 +15,10 @@ namespace {
 
 using quelvane::console::Answer;
 
+// The text stays alive as long as the stream that reads it.
 struct Input {
-    explicit Input(const std::string& text) : file(fmemopen(const_cast<char*>(text.data()), text.size(), "r")) {
-        if (text.empty()) file = std::tmpfile();
+    explicit Input(std::string text)
+        : text(std::move(text)), file(this->text.empty() ? std::tmpfile() : fmemopen(this->text.data(), this->text.size(), "r")) {
         quelvane::console::read_from(file);
     }
     ~Input() {
@@ -35,6 +37,7 @@ struct Input {
         return left;
     }
 
+    std::string text;
     std::FILE* file;
 };
 

@@ -25,19 +25,41 @@ const Environment narrow_said = {"LC_ALL=C.UTF-8", "QUELVANE_AMBIWIDTH=1"};
 const Environment wide = {"LC_ALL=C.UTF-8", "QUELVANE_AMBIWIDTH=2"};
 const Environment cp932 = {"LC_ALL=ja_JP.CP932"};
 const Environment cp932_narrow_said = {"LC_ALL=ja_JP.CP932", "QUELVANE_AMBIWIDTH=1"};
+const Environment shift_jis = {"LC_ALL=ja_JP.SJIS"};
 
-// The code page 932 tests need a locale of that character set. Where it is
+// The double-byte tests need a locale of that character set. Where it is
 // missing they are skipped, with a word on how to make it; in CI it must be there.
-bool cp932_locale_missing() {
-    const bool missing = std::setlocale(LC_ALL, "ja_JP.CP932") == nullptr;
+bool locale_missing(const char* name) {
+    const bool missing = std::setlocale(LC_ALL, name) == nullptr;
     std::setlocale(LC_ALL, "C");
-    if (missing && std::getenv("CI") != nullptr) ADD_FAILURE() << "the locale ja_JP.CP932 is missing";
+    if (missing && std::getenv("CI") != nullptr) ADD_FAILURE() << "the locale " << name << " is missing";
     return missing;
 }
 
-#define SKIP_WITHOUT_CP932_LOCALE()                                                                   \
-    if (cp932_locale_missing())                                                                       \
-    GTEST_SKIP() << "no locale ja_JP.CP932; make one with: localedef -i ja_JP -f WINDOWS-31J ja_JP.CP932"
+#define SKIP_WITHOUT_LOCALE(name, charmap)                                                  \
+    if (locale_missing(name))                                                               \
+    GTEST_SKIP() << "no locale " name "; make one with: localedef -i ja_JP -f " charmap " " name
+
+#define SKIP_WITHOUT_CP932_LOCALE() SKIP_WITHOUT_LOCALE("ja_JP.CP932", "WINDOWS-31J")
+
+// A transcript: the banner, the questions asked, the report.
+std::string transcript(std::string_view asked, const std::string& report) {
+    std::string text = banner;
+    for (char letter : asked) {
+        switch (letter) {
+            case 'T': text += type_question; break;
+            case 'K': text += kind_question; break;
+            case 'O': text += order_question; break;
+            case 'P': text += ripple_question; break;
+            case 'C': text += cutoff_question; break;
+            case 'R': text += resistor_question; break;
+            case 'N': text += capacitor_question; break;
+        }
+    }
+    // Only a design without the ripple question has the dialogue's two newlines.
+    if (asked.find('P') == std::string_view::npos) text += "\n\n";
+    return text + report;
+}
 
 struct Worked {
     const char* answers;
@@ -45,17 +67,19 @@ struct Worked {
 };
 
 const Worked worked[] = {
-    {"1 1 7 1 10\n", banner + type_question + kind_question + order_question + cutoff_question +
-                         resistor_question + "\n\n" + report_lowpass_7},
-    {"1 2 3 1 10\n", banner + type_question + kind_question + order_question + cutoff_question +
-                         capacitor_question + "\n\n" + report_highpass_3},
+    {"1 1 7 1 10\n", transcript("TKOCR", report_lowpass_7)},
+    {"1 2 3 1 10\n", transcript("TKOCN", report_highpass_3)},
+    {"3 2 8 3 2.5 4.7\n", transcript("TKOPCN", report_highpass_8)},
+    {"2 1 10 3.3 22\n", transcript("TKOCR", report_bessel_lowpass_10)},
+    {"3 1 10 4 0.001 1500\n", transcript("TKOPCR", report_lowpass_micro_mega)},
+    {"3 2 9 4 0.001 0.00159\n", transcript("TKOPCN", report_highpass_giga_tera)},
 };
 
 TEST(Report, WorkedExamplesInUtf8) {
     for (const Worked& w : worked) {
-        EXPECT_EQ(run(w.answers, wide).output, w.transcript);
-        EXPECT_EQ(run(w.answers, narrow).output, filled(w.transcript));
-        EXPECT_EQ(run(w.answers, narrow_said).output, filled(w.transcript));
+        EXPECT_EQ(run(w.answers, wide).output, w.transcript) << w.answers;
+        EXPECT_EQ(run(w.answers, narrow).output, filled(w.transcript)) << w.answers;
+        EXPECT_EQ(run(w.answers, narrow_said).output, filled(w.transcript)) << w.answers;
     }
 }
 
@@ -63,15 +87,27 @@ TEST(Report, WorkedExamplesInCodePage932) {
     SKIP_WITHOUT_CP932_LOCALE();
     for (const Worked& w : worked) {
         // The setting does not matter: every double-byte character is two columns there.
-        EXPECT_EQ(run(w.answers, cp932).output, to_cp932(w.transcript));
-        EXPECT_EQ(run(w.answers, cp932_narrow_said).output, to_cp932(w.transcript));
+        EXPECT_EQ(run(w.answers, cp932).output, to_cp932(w.transcript)) << w.answers;
+        EXPECT_EQ(run(w.answers, cp932_narrow_said).output, to_cp932(w.transcript)) << w.answers;
+    }
+}
+
+TEST(Report, WorkedExamplesInPlainShiftJis) {
+    SKIP_WITHOUT_LOCALE("ja_JP.SJIS", "SHIFT_JIS");
+    for (const Worked& w : worked) {
+        const std::string expected = to_shift_jis(w.transcript);
+        EXPECT_EQ(run(w.answers, shift_jis).output, expected) << w.answers;
+        EXPECT_EQ(expected.find("\x87\x91"), std::string::npos);
     }
 }
 
 TEST(Report, TheFilledFormLooksLikeThis) {
-    // One line written out, so the filler rule itself is checked once by eye.
-    const std::string line = run("1 1 7 1 10\n", narrow).output;
-    EXPECT_NE(line.find("\n――  10.00K ┬─── 10.00K┴─  10.00K ┬─――┤ + 〉┴─  10.00K ┴─ 10.00K ┬─――┤ + 〉┴─\n"),
+    // Two lines written out, so the filled form itself is checked once by eye:
+    // every stroke stands in the first of its two columns.
+    const std::string report = run("1 1 7 1 10\n", narrow).output;
+    EXPECT_NE(report.find("\n                      │              │ ＼  │          │             │ ＼  │ \n"),
+              std::string::npos);
+    EXPECT_NE(report.find("\n――  10.00K ┬─── 10.00K┴─  10.00K ┬─――┤ + 〉┴─  10.00K ┴─ 10.00K ┬─――┤ + 〉┴─\n"),
               std::string::npos);
 }
 
@@ -87,7 +123,7 @@ struct Design {
     int family() const { return type == 3 ? ripple + 1 : type - 1; }
     std::string answers() const {
         std::string a = std::to_string(type) + " " + std::to_string(kind) + " " + std::to_string(order);
-        if (type == 3) a += " " + std::to_string(ripple);
+        if (type == 3) a.append(" ").append(std::to_string(ripple));
         return a + (kind == 1 ? " 1 10\n" : " 1 10\n");
     }
     std::string name() const {

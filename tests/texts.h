@@ -49,4 +49,62 @@ inline const std::string report_highpass_3 =
     "           ≡                    ≡         \n"
     " \n";
 
+// Chebyshev 1 dB high-pass, order 8, 2.5 kHz, 4.7 nF.
+inline const std::string report_highpass_8 =
+    "\n\n"
+    "         ┌――    2.38K  ――┐         ┌――   2.02K  ――┐\n"
+    "         ｜             ｜＼  ｜         ｜            ｜＼  ｜\n"
+    "―  4.70n┴   4.70n ┬─┤+ 〉┴   4.70n ┴  4.70n ┬―┤+ 〉┴\n"
+    "                   5.41K｜／                     30.95K｜／   \n"
+    "                    ｜                             ｜         \n"
+    "                    ≡                             ≡         \n"
+    "     After stage     Feedback R    Shunt R \n"
+    "        n=5             1.35K      98.30K \n"
+    "        n=7           474.20      384.80K \n"
+    "\n";
+
+// Bessel low-pass, order 10, 3.3 kHz, 22 kΩ.
+inline const std::string report_bessel_lowpass_10 =
+    "\n\n"
+    "         ┌──  316.78p  ──┐         ┌── 331.46p  ──┐\n"
+    "         ｜             ｜＼  ｜         ｜            ｜＼  ｜\n"
+    "─ 22.00K┴  22.00K ┬―┤+ 〉┴  22.00K ┴ 22.00K ┬―┤+ 〉┴\n"
+    "                 311.73p｜／                    286.74p｜／   \n"
+    "                    ｜                             ｜         \n"
+    "                    ≡                             ≡         \n"
+    "     After stage     Feedback C    Shunt C \n"
+    "        n=5           367.42p     238.51p \n"
+    "        n=7           448.75p     170.99p \n"
+    "        n=9           705.24p      87.91p \n"
+    "\n";
+
+// Chebyshev 2 dB low-pass, order 10, 1 Hz, 1.5 MΩ: values in n, u and M.
+inline const std::string report_lowpass_micro_mega =
+    "\n\n"
+    "         ┌──  989.94n  ──┐         ┌──   1.10u  ──┐\n"
+    "         ｜             ｜＼  ｜         ｜            ｜＼  ｜\n"
+    "─  1.50M┴   1.50M ┬―┤+ 〉┴   1.50M ┴  1.50M ┬―┤+ 〉┴\n"
+    "                 313.74n｜／                     47.09n｜／   \n"
+    "                    ｜                             ｜         \n"
+    "                    ≡                             ≡         \n"
+    "     After stage     Feedback C    Shunt C \n"
+    "        n=5             1.38u      15.90n \n"
+    "        n=7             2.15u       6.48n \n"
+    "        n=9             6.25u       1.82n \n"
+    "\n";
+
+// Chebyshev 2 dB high-pass, order 9, 1 Hz, 1.59 pF: values in p, G and T.
+inline const std::string report_highpass_giga_tera =
+    "\n\n"
+    "                      ┌――    5.92G  ――┐         ┌――   9.25G  ――┐\n"
+    "                      ｜             ｜＼  ｜         ｜            ｜＼  ｜\n"
+    "―   1.59p ┬―  1.59p┴   1.59p ┬─┤+ 〉┴   1.59p ┴  1.59p ┬―┤+ 〉┴\n"
+    "         11.46G               234.42G｜／                    463.41G｜／   \n"
+    "           ｜                    ｜                             ｜         \n"
+    "           ≡                    ≡                             ≡         \n"
+    "     After stage     Feedback R    Shunt R \n"
+    "        n=6             6.04G       1.27T \n"
+    "        n=8             2.10G       4.70T \n"
+    "\n";
+
 }  // namespace test
