@@ -52,15 +52,19 @@ bool ask_integer(std::u32string_view question, int low, int high, int& answer) {
         question, [&] { return console::read_integer(answer); }, [&] { return answer >= low && answer <= high; });
 }
 
-// The answer times factor, stored to single precision, must be positive and
-// finite: the element values divide by it.
+// The answer in base units: read, times factor, stored to single precision.
+// It must be positive and finite, as the element values divide by it.
 bool ask_real(std::u32string_view question, double factor, float& answer) {
-    return ask(
-        question, [&] { return console::read_real(answer); },
-        [&] {
-            answer = static_cast<float>(answer * factor);
-            return answer > 0.0f && std::isfinite(answer);
-        });
+    float converted = 0.0f;
+    const auto read = [&] {
+        float typed = 0.0f;
+        const console::Answer read = console::read_real(typed);
+        converted = static_cast<float>(typed * factor);
+        return read;
+    };
+    if (!ask(question, read, [&] { return converted > 0.0f && std::isfinite(converted); })) return false;
+    answer = converted;
+    return true;
 }
 
 bool ask_design() {
@@ -96,7 +100,7 @@ int design() {
     return console::flush() ? 0 : 1;
 }
 
-int main() {
+int run_dialogue() {
     console::start();
     const int status = design();
     if (status == 0) console::wait_for_key();

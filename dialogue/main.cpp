@@ -1,3 +1,3 @@
 #include "dialogue/dialogue.h"
 
-int main() { return quelvane::main(); }
+int main() { return quelvane::run_dialogue(); }

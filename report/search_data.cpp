@@ -91,6 +91,8 @@ void section_table() {
 }  // namespace
 
 void search_data() {
+    // The dialogue asks again for any other kind, so this guard is never
+    // met from it; the report still draws only the two kinds it knows.
     if (k != 1 && k != 2) return;
     low = k == 1;
     print(U"\n\n");
