@@ -46,6 +46,15 @@ public:
     std::string screen() const { return output_of(tmux() + " capture-pane -p"); }
     void keys(const std::string& keys) const { std::system((tmux() + " send-keys " + keys).c_str()); }
 
+    bool shows(const std::string& text) const {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (screen().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
+    }
+
     // Presses key until the screen shows text: a key pressed before the
     // program waits for it is thrown away.
     bool press_until(const std::string& key, const std::string& text) const {
@@ -149,6 +158,9 @@ TEST(Emulator, TheDrawingStandsOnItsJunctionsAndTheLineKeepsItsText) {
         // after text the line already holds.
         const Emulator tmux("printf 'note: '; printf '" + std::string(d.answers) +
                             "\\n' | env LC_ALL=C.UTF-8 " + test::binary() + "; echo; echo END; sleep 60");
+        // The key only once the report is out: typed earlier, the terminal
+        // itself would echo it.
+        ASSERT_TRUE(tmux.shows("≡")) << d.answers << "\n" << tmux.screen();
         ASSERT_TRUE(tmux.press_until("q", "END")) << d.answers << "\n" << tmux.screen();
         const std::vector<std::string> lines = lines_of(tmux.screen());
         ASSERT_FALSE(lines.empty());
