@@ -1,0 +1,29 @@
+// A whole design as a value: what the dialogue or the command line chose,
+// and the element values computed for it.
+#pragma once
+
+#include "design/section.h"
+
+namespace quelvane {
+
+struct Design {
+    int family = 0;     // as the table's p: 0 Butterworth, 1 Bessel, 2 to 5 Chebyshev
+    Kind kind = Kind::lowpass;
+    int order = 2;
+    double cutoff_hz = 0;
+    double equal = 0;   // the equal element: ohms (low-pass) or farads (high-pass)
+    double c[11] = {};  // c[1] to c[order]: farads (low-pass) or ohms (high-pass)
+};
+
+// The design in the state, once its element values are computed.
+Design current_design();
+
+// Chebyshev ripple in dB of a family, 0 for the others.
+double ripple_db(int family);
+
+constexpr int most_sections = 5;
+
+// The sections, first to last; returns their number.
+int sections_of(const Design& design, Section sections[most_sections]);
+
+}  // namespace quelvane

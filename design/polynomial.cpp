@@ -1,0 +1,134 @@
+#include "design/polynomial.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace quelvane {
+
+namespace {
+
+// The degree without leading zeros.
+Polynomial trimmed(Polynomial p) {
+    while (p.degree > 0 && p.c[p.degree] == 0.0) --p.degree;
+    return p;
+}
+
+struct ComplexPolynomial {
+    Complex c[Polynomial::most + 1];
+    int degree = 0;
+};
+
+// Laguerre's method: converges to a root from almost any start, the root
+// nearest to the start first, so deflation works upward from small roots.
+Complex laguerre(const ComplexPolynomial& p, Complex x) {
+    const int m = p.degree;
+    constexpr double epsilon = std::numeric_limits<double>::epsilon();
+    constexpr double fractions[] = {0.5, 0.25, 0.75, 0.13, 0.38, 0.62, 0.88, 1.0};
+    for (int iteration = 1; iteration <= 80; ++iteration) {
+        Complex b = p.c[m], d = 0, f = 0;
+        double error = std::abs(b);
+        for (int j = m - 1; j >= 0; --j) {
+            f = x * f + d;
+            d = x * d + b;
+            b = x * b + p.c[j];
+            error = std::abs(b) + std::abs(x) * error;
+        }
+        if (std::abs(b) <= error * epsilon) return x;
+        const Complex g = d / b;
+        const Complex h = g * g - 2.0 * f / b;
+        const Complex root = std::sqrt(static_cast<double>(m - 1) * (static_cast<double>(m) * h - g * g));
+        const Complex plus = g + root, minus = g - root;
+        const Complex denominator = std::abs(plus) >= std::abs(minus) ? plus : minus;
+        const Complex step = std::abs(denominator) > 0.0 ? static_cast<double>(m) / denominator
+                                                          : std::polar(1.0 + std::abs(x), static_cast<double>(iteration));
+        const Complex next = x - step;
+        if (next == x) return x;
+        // Now and then a shorter step breaks a cycle.
+        x = iteration % 10 != 0 ? next : x - fractions[iteration / 10 % 8] * step;
+    }
+    return x;
+}
+
+// Newton steps on the original polynomial, undoing what deflation lost;
+// each kept only while it brings the value closer to zero.
+Complex polished(const Polynomial& p, Complex x) {
+    double residue = std::abs(value_at(p, x));
+    for (int i = 0; i < 4 && residue > 0.0; ++i) {
+        const Complex slope = slope_at(p, x);
+        if (slope == 0.0) break;
+        const Complex next = x - value_at(p, x) / slope;
+        const double next_residue = std::abs(value_at(p, next));
+        if (next_residue >= residue) break;
+        x = next;
+        residue = next_residue;
+    }
+    return x;
+}
+
+}  // namespace
+
+Polynomial operator+(const Polynomial& a, const Polynomial& b) {
+    Polynomial sum;
+    sum.degree = std::max(a.degree, b.degree);
+    for (int i = 0; i <= sum.degree; ++i) sum.c[i] = (i <= a.degree ? a.c[i] : 0.0) + (i <= b.degree ? b.c[i] : 0.0);
+    return sum;
+}
+
+Polynomial operator-(const Polynomial& a, const Polynomial& b) {
+    Polynomial negative = b;
+    for (int i = 0; i <= b.degree; ++i) negative.c[i] = -b.c[i];
+    return a + negative;
+}
+
+Polynomial operator*(const Polynomial& a, const Polynomial& b) {
+    Polynomial product;
+    product.degree = std::min(a.degree + b.degree, Polynomial::most);
+    for (int i = 0; i <= a.degree; ++i)
+        for (int j = 0; j <= b.degree && i + j <= Polynomial::most; ++j) product.c[i + j] += a.c[i] * b.c[j];
+    return product;
+}
+
+Complex value_at(const Polynomial& p, Complex x) {
+    Complex v = 0;
+    for (int i = p.degree; i >= 0; --i) v = v * x + p.c[i];
+    return v;
+}
+
+Complex slope_at(const Polynomial& p, Complex x) {
+    Complex v = 0;
+    for (int i = p.degree; i >= 1; --i) v = v * x + static_cast<double>(i) * p.c[i];
+    return v;
+}
+
+int roots_of(const Polynomial& original, Complex* roots) {
+    const Polynomial p = trimmed(original);
+    if (p.degree == 0) return 0;
+    // In a variable scaled to the roots' geometric mean, so that the
+    // coefficients of a filter's polynomial come near one.
+    const double scale = p.c[0] != 0.0 ? std::pow(std::abs(p.c[0] / p.c[p.degree]), 1.0 / p.degree) : 1.0;
+    ComplexPolynomial rest;
+    rest.degree = p.degree;
+    for (int i = 0; i <= p.degree; ++i)
+        rest.c[i] = p.c[i] * std::pow(scale, i) / (p.c[p.degree] * std::pow(scale, p.degree));
+    for (int found = 0; found < p.degree; ++found) {
+        const Complex root = laguerre(rest, 0.0);
+        roots[found] = root * scale;
+        // Deflate: divide the rest by (x - root).
+        Complex carry = rest.c[rest.degree];
+        for (int j = rest.degree - 1; j >= 0; --j) {
+            const Complex coefficient = rest.c[j];
+            rest.c[j] = carry;
+            carry = coefficient + carry * root;
+        }
+        --rest.degree;
+    }
+    for (int i = 0; i < p.degree; ++i) {
+        Complex root = polished(p, roots[i]);
+        if (std::abs(root.imag()) <= 1e-12 * std::abs(root)) root = root.real();
+        roots[i] = root;
+    }
+    return p.degree;
+}
+
+}  // namespace quelvane

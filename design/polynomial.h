@@ -1,0 +1,33 @@
+// Real polynomials of low degree, c[0] + c[1] x + ... + c[degree] x^degree,
+// in fixed storage: the transfer functions of the filter's sections.
+#pragma once
+
+#include <complex>
+
+namespace quelvane {
+
+using Complex = std::complex<double>;
+
+struct Polynomial {
+    static constexpr int most = 6;
+    double c[most + 1] = {};
+    int degree = 0;
+};
+
+constexpr Polynomial constant(double value) { return {{value}, 0}; }
+constexpr Polynomial monomial(double value) { return {{0, value}, 1}; }  // value times x
+
+Polynomial operator+(const Polynomial& a, const Polynomial& b);
+Polynomial operator-(const Polynomial& a, const Polynomial& b);
+Polynomial operator*(const Polynomial& a, const Polynomial& b);
+
+Complex value_at(const Polynomial& p, Complex x);
+// The derivative's value.
+Complex slope_at(const Polynomial& p, Complex x);
+
+// Writes the degree roots of p to roots and returns their number (less than
+// the degree only for a zero leading coefficient). Each is polished against
+// p itself, and a root with a negligible imaginary part is made real.
+int roots_of(const Polynomial& p, Complex* roots);
+
+}  // namespace quelvane
