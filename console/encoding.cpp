@@ -20,7 +20,7 @@ constexpr Glyph glyphs[] = {
     {U'─', 0x849F, U'─'}, {U'┌', 0x84A1, U'─'}, {U'┐', 0x84A2, U' '}, {U'┬', 0x84A6, U'─'},
     {U'┤', 0x84A7, U' '}, {U'┴', 0x84A8, U'─'}, {U'―', 0x815C, U'―'}, {U'≡', 0x8791, U' '},
     {U'Ω', 0x83B6, U' '}, {U'～', 0x8160, 0},    {U'｜', 0x8162, U' ', U'│'}, {U'＼', 0x815F, 0},
-    {U'／', 0x815E, 0},    {U'〉', 0x8172, 0},
+    {U'／', 0x815E, 0},    {U'〉', 0x8172, 0},      {U'µ', 0x83CA, U' '},
 };
 
 // ≡ in JIS X 0208, for a Shift_JIS that lacks the NEC row.
@@ -32,21 +32,7 @@ const Glyph* find(char32_t ch) {
     return nullptr;
 }
 
-std::size_t utf8(char32_t ch, char* out) {
-    if (ch < 0x80) {
-        out[0] = static_cast<char>(ch);
-        return 1;
-    }
-    if (ch < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (ch >> 6));
-        out[1] = static_cast<char>(0x80 | (ch & 0x3F));
-        return 2;
-    }
-    out[0] = static_cast<char>(0xE0 | (ch >> 12));
-    out[1] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (ch & 0x3F));
-    return 3;
-}
+std::size_t utf8(char32_t ch, char* out) { return to_utf8(ch, out); }
 
 std::size_t double_byte(const Glyph& g, Encoding encoding, char* out) {
     const unsigned code = encoding == Encoding::shift_jis && g.ch == U'≡' ? identical_to_jis : g.cp932;
@@ -56,6 +42,56 @@ std::size_t double_byte(const Glyph& g, Encoding encoding, char* out) {
 }
 
 }  // namespace
+
+std::size_t to_utf8(char32_t ch, char* out) {
+    if (ch < 0x80) {
+        out[0] = static_cast<char>(ch);
+        return 1;
+    }
+    if (ch < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (ch >> 6));
+        out[1] = static_cast<char>(0x80 | (ch & 0x3F));
+        return 2;
+    }
+    if (ch < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (ch >> 12));
+        out[1] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (ch & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (ch >> 18));
+    out[1] = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (ch & 0x3F));
+    return 4;
+}
+
+std::size_t decode_utf8(std::string_view text, char32_t& ch) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned first = byte(0);
+    ch = U'\uFFFD';
+    const std::size_t length = first < 0x80 ? 1 : first >= 0xC2 && first < 0xE0 ? 2 : first >= 0xE0 && first < 0xF0 ? 3
+                               : first >= 0xF0 && first < 0xF5                ? 4
+                                                                               : 0;
+    if (length == 0 || length > text.size()) return 1;
+    char32_t value = length == 1 ? first : first & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return i;
+        value = value << 6 | (byte(i) & 0x3F);
+    }
+    // Not the shortest form, a surrogate, or beyond Unicode.
+    constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < least[length] || (value >= 0xD800 && value < 0xE000) || value > 0x10FFFF) return length;
+    ch = value;
+    return length;
+}
+
+char32_t decode_double_byte(unsigned code) {
+    if (code == identical_to_jis) return U'≡';
+    for (const Glyph& g : glyphs)
+        if (g.cp932 == code) return g.ch;
+    return 0;
+}
 
 std::size_t encode(char32_t ch, Mode mode, char* out) {
     if (ch < 0x80) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace quelvane::console {
 
@@ -22,5 +23,15 @@ constexpr std::size_t max_encoded = 8;
 // Writes the bytes of ch in mode to out and returns their number. A character
 // the program never prints comes out as '?'.
 std::size_t encode(char32_t ch, Mode mode, char* out);
+
+// The character at the start of UTF-8 text, and how many bytes it takes (at
+// least one); U+FFFD for bytes that are not UTF-8.
+std::size_t decode_utf8(std::string_view text, char32_t& ch);
+
+// The character of a double-byte code among those the program prints, or 0.
+char32_t decode_double_byte(unsigned code);
+
+// The UTF-8 bytes of ch; returns their number (at most four).
+std::size_t to_utf8(char32_t ch, char* out);
 
 }  // namespace quelvane::console

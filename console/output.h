@@ -9,11 +9,18 @@
 namespace quelvane::console {
 
 void set_mode(Mode mode);
+Mode mode();
 
 // Writes to output from now on (standard output at start).
 void write_to(std::FILE* output);
 
 void write(std::u32string_view text);
+
+// Text in UTF-8 (the command line's words), in the terminal's bytes.
+void write_utf8(std::string_view text);
+
+// Bytes as they are, for output whose encoding is its own (a netlist, JSON).
+void write_bytes(std::string_view bytes);
 
 // Sends everything written so far; false once any output could not be written.
 bool flush();

@@ -2,10 +2,23 @@
 // the final keystroke.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace quelvane::console {
 
-// Chooses how text becomes bytes, from the locale and the environment.
+// Chooses how text becomes bytes, from the locale and the environment; asks
+// a terminal on standard output how wide it draws, unless the user said.
 void start();
+
+// The same without asking the terminal anything: it is taken as narrow
+// unless the user said otherwise.
+void start_quietly();
+
+// The command line's arguments after the program's name, in UTF-8: on
+// Windows from the console's own wide characters, elsewhere decoded from
+// the locale's character set.
+std::vector<std::string> arguments(int argc, char** argv);
 
 // Waits for one key on the controlling terminal; returns at once without one.
 void wait_for_key();

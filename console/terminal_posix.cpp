@@ -240,15 +240,57 @@ std::size_t read_burst(char* burst, std::size_t capacity) {
 
 }  // namespace
 
-void start() {
-    // Only the character set matters: numbers are read and written by the
-    // program itself, the same in every locale.
+namespace {
+
+// Only the character set matters: numbers are read and written by the
+// program itself, the same in every locale.
+std::optional<Encoding> double_byte_locale() {
     std::setlocale(LC_CTYPE, "");
-    if (const auto encoding = shift_jis_encoding(nl_langinfo(CODESET))) {
+    return shift_jis_encoding(nl_langinfo(CODESET));
+}
+
+// A double-byte argument as UTF-8: the characters the program knows, and
+// U+FFFD for any other.
+std::string from_double_byte(std::string_view bytes) {
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned lead = static_cast<unsigned char>(bytes[i]);
+        const bool two = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+        if (!two || i + 1 == bytes.size()) {
+            text += lead < 0x80 ? static_cast<char>(lead) : '?';
+            continue;
+        }
+        const unsigned code = lead << 8 | static_cast<unsigned char>(bytes[++i]);
+        const char32_t ch = decode_double_byte(code);
+        char utf8[4];
+        text.append(utf8, to_utf8(ch != 0 ? ch : U'\uFFFD', utf8));
+    }
+    return text;
+}
+
+}  // namespace
+
+void start() {
+    if (const auto encoding = double_byte_locale()) {
         set_mode({*encoding, false});
         return;
     }
     set_mode({Encoding::utf8, !ambiguous_drawn_wide()});
+}
+
+void start_quietly() {
+    if (const auto encoding = double_byte_locale()) {
+        set_mode({*encoding, false});
+        return;
+    }
+    set_mode({Encoding::utf8, !said_ambiguous_wide().value_or(false)});
+}
+
+std::vector<std::string> arguments(int argc, char** argv) {
+    const bool double_byte = double_byte_locale().has_value();
+    std::vector<std::string> words;
+    for (int i = 1; i < argc; ++i) words.push_back(double_byte ? from_double_byte(argv[i]) : std::string(argv[i]));
+    return words;
 }
 
 void wait_for_key() {

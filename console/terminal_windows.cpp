@@ -1,6 +1,7 @@
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
 #include <conio.h>
+#include <shellapi.h>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -56,6 +57,26 @@ void start() {
         }
     }
     set_mode({Encoding::utf8, !said_ambiguous_wide().value_or(false)});
+}
+
+void start_quietly() { start(); }
+
+std::vector<std::string> arguments(int, char**) {
+    // The console hands over wide characters; argv has them in the ANSI
+    // code page, where an Ω may not exist.
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> words;
+    if (wide == nullptr) return words;
+    for (int i = 1; i < count; ++i) {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string word(size > 0 ? static_cast<std::size_t>(size) : 1, '\0');
+        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, word.data(), size, nullptr, nullptr);
+        word.resize(word.size() - 1);  // the terminating NUL
+        words.push_back(word);
+    }
+    LocalFree(wide);
+    return words;
 }
 
 void wait_for_key() {

@@ -1,3 +1,7 @@
+#include "command/command_line.h"
 #include "dialogue/dialogue.h"
 
-int main() { return quelvane::run_dialogue(); }
+// Without arguments the dialogue; with them, the command line.
+int main(int argc, char** argv) {
+    return argc > 1 ? quelvane::command_line(argc, argv) : quelvane::run_dialogue();
+}

@@ -94,8 +94,13 @@ void search_data() {
     // The dialogue asks again for any other kind, so this guard is never
     // met from it; the report still draws only the two kinds it knows.
     if (k != 1 && k != 2) return;
-    low = k == 1;
     print(U"\n\n");
+    drawing();
+}
+
+void drawing() {
+    if (k != 1 && k != 2) return;
+    low = k == 1;
     element_values();
     a = n % 2;
     tm = low ? r : cp;

@@ -7,4 +7,7 @@ namespace quelvane {
 // for a kind other than low-pass (1) or high-pass (2).
 void search_data();
 
+// The same report without the two newlines it starts with.
+void drawing();
+
 }  // namespace quelvane

@@ -1,0 +1,94 @@
+#include "command/command_line.h"
+
+#include <cstdio>
+#include <string>
+
+#include "command/request.h"
+#include "console/output.h"
+#include "console/terminal.h"
+#include "design/design.h"
+#include "design/elements.h"
+#include "design/state.h"
+#include "report/json.h"
+#include "report/search_data.h"
+#include "report/sections.h"
+#include "report/spice.h"
+
+#ifndef QUELVANE_VERSION
+#define QUELVANE_VERSION "0"
+#endif
+
+namespace quelvane {
+
+namespace {
+
+// On standard error, without fillers: a message has no columns to keep.
+int refuse(const std::string& refusal) {
+    const console::Mode mode = console::mode();
+    console::set_mode({mode.encoding, false});
+    console::write_to(stderr);
+    console::write_utf8("quelvane: " + refusal + "\n");
+    console::write_utf8("Try 'quelvane --help'.\n");
+    console::flush();
+    console::write_to(stdout);
+    console::set_mode(mode);
+    return 2;
+}
+
+// The same state the dialogue fills from its answers.
+void set_state(const Request& request) {
+    t = static_cast<std::int16_t>(request.family == 0 ? 1 : request.family == 1 ? 2 : 3);
+    k = static_cast<std::int16_t>(request.kind == Kind::lowpass ? 1 : 2);
+    n = static_cast<std::int16_t>(request.order);
+    p = static_cast<std::int16_t>(request.family);
+    fc = request.cutoff_hz;
+    if (request.kind == Kind::lowpass) {
+        r = request.equal;
+    } else {
+        cp = request.equal;
+    }
+}
+
+void write_design(const Request& request) {
+    set_state(request);
+    element_values();
+    const Design design = current_design();
+    switch (request.format) {
+        case Format::drawing:
+            console::start();
+            drawing();
+            break;
+        case Format::sections:
+            console::start();
+            write_sections(design);
+            break;
+        case Format::spice:
+            console::write_bytes(netlist(design));
+            break;
+        case Format::json:
+            console::write_bytes(json_text(design));
+            break;
+    }
+}
+
+}  // namespace
+
+int command_line(int argc, char** argv) {
+    console::start_quietly();
+    const Reading reading = read_command_line(console::arguments(argc, argv));
+    if (!reading.refusal.empty()) return refuse(reading.refusal);
+    switch (reading.request.action) {
+        case Request::Action::help:
+            console::write_utf8(usage);
+            break;
+        case Request::Action::version:
+            console::write_utf8("quelvane " QUELVANE_VERSION "\n");
+            break;
+        case Request::Action::design:
+            write_design(reading.request);
+            break;
+    }
+    return console::flush() ? 0 : 1;
+}
+
+}  // namespace quelvane

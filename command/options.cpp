@@ -1,0 +1,222 @@
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <string>
+#include <system_error>
+
+#include "command/request.h"
+#include "command/values.h"
+
+namespace quelvane {
+
+namespace {
+
+// The options as CLI11 reads them: every value as its text, so that each
+// refusal names its option in our own words. A value may be left out, so a
+// missing one is ours to report too.
+struct Options {
+    CLI::App app{"quelvane"};
+    // Our own usage, not CLI11's.
+    CLI::Option* help = (app.set_help_flag(), app.add_flag("-h,--help"));
+    CLI::Option* version = app.add_flag("--version");
+    CLI::Option* butterworth = app.add_flag("--butterworth");
+    CLI::Option* bessel = app.add_flag("--bessel");
+    CLI::Option* chebyshev = valued("--chebyshev");
+    CLI::Option* lowpass = app.add_flag("--lowpass");
+    CLI::Option* highpass = app.add_flag("--highpass");
+    CLI::Option* order = valued("-n,--order");
+    CLI::Option* cutoff = valued("-f,--cutoff");
+    CLI::Option* resistor = valued("-R,--resistor");
+    CLI::Option* capacitor = valued("-C,--capacitor");
+    CLI::Option* format = valued("--format");
+
+    Options() { app.allow_extras(); }
+
+    CLI::Option* valued(const char* names) {
+        return app.add_option(names)->expected(0, 1)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)->allow_extra_args(false);
+    }
+};
+
+std::string name_of(const CLI::Option* option) { return "--" + option->get_single_name(); }
+
+std::string in_quotes(const std::string& text) { return "'" + text + "'"; }
+
+struct Check {
+    std::string refusal;
+    bool failed() const { return !refusal.empty(); }
+};
+
+// Given at most once, and a flag without a value.
+Check once(const CLI::Option* option) {
+    if (option->count() > 1) return {name_of(option) + " is given twice"};
+    for (const std::string& result : option->results())
+        if (option->get_expected_max() == 0 && result != "true")
+            return {name_of(option) + " takes no value, not " + in_quotes(result)};
+    return {};
+}
+
+// The value of an option given once, or why there is none.
+Check value_of(const CLI::Option* option, const char* expects, std::string& value) {
+    if (Check c = once(option); c.failed()) return c;
+    if (option->results().empty() || option->results()[0].empty()) return {name_of(option) + " expects " + expects};
+    value = option->results()[0];
+    return {};
+}
+
+Check read_order(const CLI::Option* option, int& order) {
+    const char* expects = "an integer from 2 to 10";
+    std::string text;
+    if (Check c = value_of(option, expects, text); c.failed()) return c;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, order);
+    if (result.ec != std::errc{} || result.ptr != end || order < 2 || order > 10)
+        return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
+    return {};
+}
+
+// 0.25, 0.5, 1 or 2, with dB or without.
+Check read_ripple(const CLI::Option* option, int& family) {
+    const char* expects = "a ripple in dB of 0.25, 0.5, 1 or 2";
+    std::string text;
+    if (Check c = value_of(option, expects, text); c.failed()) return c;
+    std::string_view number = text;
+    for (const char* unit : {"dB", "db", "DB"})
+        if (number.ends_with(unit)) number.remove_suffix(2);
+    double ripple = 0;
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), ripple);
+    constexpr double ripples[] = {0.25, 0.5, 1, 2};
+    if (result.ec == std::errc{} && result.ptr == number.data() + number.size() && !number.empty())
+        for (int i = 0; i < 4; ++i)
+            if (ripple == ripples[i]) {
+                family = 2 + i;
+                return {};
+            }
+    return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
+}
+
+Check read_quantity(const CLI::Option* option, Unit unit, float& base) {
+    const char* expects = unit == Unit::hertz ? "a frequency such as 1500, 1.5k or 1.5kHz"
+                          : unit == Unit::ohm ? "a resistance such as 10k, 4k7 or 10kΩ"
+                                              : "a capacitance such as 4.7n, 2n2 or 4.7nF";
+    std::string text;
+    if (Check c = value_of(option, expects, text); c.failed()) return c;
+    const Value v = read_value(text, unit);
+    switch (v.status) {
+        case Value::Status::valid:
+            base = v.base;
+            return {};
+        case Value::Status::not_a_value:
+            return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
+        case Value::Status::not_positive:
+            return {name_of(option) + " expects a value above zero, not " + in_quotes(text)};
+        case Value::Status::infinite:
+            return {name_of(option) + " expects a finite value, not " + in_quotes(text)};
+    }
+    return {};
+}
+
+Check read_format(const CLI::Option* option, Format& format) {
+    const char* expects = "drawing, sections, spice or json";
+    std::string text;
+    if (Check c = value_of(option, expects, text); c.failed()) return c;
+    constexpr std::pair<const char*, Format> formats[] = {
+        {"drawing", Format::drawing}, {"sections", Format::sections}, {"spice", Format::spice}, {"json", Format::json}};
+    for (const auto& [name, f] : formats)
+        if (text == name) {
+            format = f;
+            return {};
+        }
+    return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
+}
+
+// "--butterworth, --bessel or --chebyshev=RIPPLE"
+std::string listed(std::initializer_list<const CLI::Option*> options) {
+    std::string names;
+    std::size_t i = 0;
+    for (const CLI::Option* option : options) {
+        if (i > 0) names += ++i == options.size() ? " or " : ", ";
+        else ++i;
+        names += name_of(option);
+        if (option->get_expected_max() > 0) names += "=RIPPLE";
+    }
+    return names;
+}
+
+// Exactly one of the options: which one, or why not.
+Check one_of(std::initializer_list<const CLI::Option*> options, const char* what, const CLI::Option*& chosen) {
+    chosen = nullptr;
+    for (const CLI::Option* option : options) {
+        if (option->count() == 0) continue;
+        if (chosen != nullptr)
+            return {name_of(chosen) + " and " + name_of(option) + " both give the " + what + "; give one of " + listed(options)};
+        chosen = option;
+    }
+    if (chosen == nullptr) return {"the " + std::string(what) + " is missing: " + listed(options)};
+    return {};
+}
+
+Check read_design(const Options& o, Request& request) {
+    const CLI::Option* family = nullptr;
+    if (Check c = one_of({o.butterworth, o.bessel, o.chebyshev}, "family", family); c.failed()) return c;
+    if (family != o.chebyshev) {
+        if (Check c = once(family); c.failed()) return c;
+        request.family = family == o.butterworth ? 0 : 1;
+    } else if (Check c = read_ripple(o.chebyshev, request.family); c.failed()) {
+        return c;
+    }
+    const CLI::Option* kind = nullptr;
+    if (Check c = one_of({o.lowpass, o.highpass}, "kind", kind); c.failed()) return c;
+    if (Check c = once(kind); c.failed()) return c;
+    request.kind = kind == o.lowpass ? Kind::lowpass : Kind::highpass;
+    if (Check c = read_order(o.order, request.order); c.failed()) return c;
+    if (Check c = read_quantity(o.cutoff, Unit::hertz, request.cutoff_hz); c.failed()) return c;
+    const bool low = request.kind == Kind::lowpass;
+    const CLI::Option* wrong = low ? o.capacitor : o.resistor;
+    if (wrong->count() > 0)
+        return {low ? "--capacitor goes with --highpass; a low-pass design takes --resistor"
+                    : "--resistor goes with --lowpass; a high-pass design takes --capacitor"};
+    if (Check c = read_quantity(low ? o.resistor : o.capacitor, low ? Unit::ohm : Unit::farad, request.equal); c.failed())
+        return c;
+    if (o.format->count() > 0) return read_format(o.format, request.format);
+    return {};
+}
+
+// An argument CLI11 did not take: an option it does not know, or a word.
+std::string stray(const std::string& argument) {
+    const bool option = argument.size() > 1 && argument[0] == '-';
+    return in_quotes(argument) + (option ? " is not an option" : " is not expected: every value goes with its option");
+}
+
+void read_options(const Options& o, Reading& reading) {
+    if (o.help->count() > 0) {
+        reading.request.action = Request::Action::help;
+        return;
+    }
+    if (o.version->count() > 0) {
+        reading.request.action = Request::Action::version;
+        return;
+    }
+    if (!o.app.remaining().empty()) {
+        reading.refusal = stray(o.app.remaining().front());
+        return;
+    }
+    reading.refusal = read_design(o, reading.request).refusal;
+}
+
+}  // namespace
+
+Reading read_command_line(const std::vector<std::string>& arguments) {
+    Reading reading;
+    try {
+        Options o;
+        // CLI11 takes the arguments last first.
+        std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+        o.app.parse(reversed);
+        read_options(o, reading);
+    } catch (const CLI::Error& e) {
+        reading.refusal = e.what();
+    }
+    return reading;
+}
+
+}  // namespace quelvane

@@ -1,0 +1,34 @@
+// What a command line asks for, once it is read and checked.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "design/section.h"
+
+namespace quelvane {
+
+enum class Format { drawing, sections, spice, json };
+
+struct Request {
+    enum class Action { design, help, version } action = Action::design;
+    int family = 0;  // as the table's p
+    Kind kind = Kind::lowpass;
+    int order = 0;
+    float cutoff_hz = 0;
+    float equal = 0;  // the resistor in ohms (low-pass) or the capacitor in farads (high-pass)
+    Format format = Format::drawing;
+};
+
+struct Reading {
+    Request request;
+    std::string refusal;  // UTF-8; empty when the command line is good
+};
+
+// The arguments after the program's name, in UTF-8.
+Reading read_command_line(const std::vector<std::string>& arguments);
+
+// The usage, for --help.
+extern const char usage[];
+
+}  // namespace quelvane

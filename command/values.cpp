@@ -1,0 +1,179 @@
+#include "command/values.h"
+
+#include <charconv>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+namespace quelvane {
+
+namespace {
+
+struct Prefix {
+    std::string_view text;  // UTF-8
+    int exponent;
+};
+
+// Micro as the micro sign, the Greek letter, or u.
+constexpr Prefix prefixes[] = {{"p", -12}, {"n", -9}, {"u", -6},    {"\xC2\xB5", -6}, {"\xCE\xBC", -6},
+                               {"m", -3},  {"k", 3},  {"K", 3},     {"M", 6},         {"G", 9},
+                               {"T", 12}};
+
+constexpr std::string_view hertz_units[] = {"Hz", "hz", "HZ"};
+// Omega as the Greek letter or the ohm sign.
+constexpr std::string_view ohm_units[] = {"\xCE\xA9", "\xE2\x84\xA6", "ohms", "ohm", "Ohms", "Ohm", "OHMS", "OHM"};
+constexpr std::string_view farad_units[] = {"F", "f"};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Takes what starts text from the list; false, and nothing taken, if none does.
+template <std::size_t count>
+bool take_any(std::string_view& text, const std::string_view (&list)[count]) {
+    for (std::string_view item : list) {
+        if (text.starts_with(item)) {
+            text.remove_prefix(item.size());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool take_prefix(std::string_view& text, int& exponent) {
+    for (const Prefix& p : prefixes) {
+        if (text.starts_with(p.text)) {
+            text.remove_prefix(p.text.size());
+            exponent = p.exponent;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool take_unit(std::string_view& text, Unit unit) {
+    switch (unit) {
+        case Unit::hertz: return take_any(text, hertz_units);
+        case Unit::ohm: return take_any(text, ohm_units);
+        case Unit::farad: return take_any(text, farad_units);
+    }
+    return false;
+}
+
+std::string_view take_digits(std::string_view& text) {
+    std::size_t i = 0;
+    while (i < text.size() && is_digit(text[i])) ++i;
+    const std::string_view digits = text.substr(0, i);
+    text.remove_prefix(i);
+    return digits;
+}
+
+// A decimal number in pieces: its digits before and after the point and a
+// power of ten.
+struct Decimal {
+    bool negative = false;
+    std::string_view whole, fraction;
+    long long exponent = 0;
+};
+
+// Exponents far beyond any float stay far beyond it.
+constexpr long long exponent_limit = 100000;
+
+long long clamped(long long e) { return std::max(-exponent_limit, std::min(e, exponent_limit)); }
+
+void take_exponent(std::string_view& text, long long& exponent) {
+    if (text.size() < 2 || (text[0] != 'e' && text[0] != 'E')) return;
+    std::string_view rest = text.substr(1);
+    const bool negative = rest[0] == '-';
+    if (rest[0] == '+' || rest[0] == '-') rest.remove_prefix(1);
+    const std::string_view digits = take_digits(rest);
+    if (digits.empty()) return;
+    long long e = 0;
+    for (char d : digits) e = clamped(e * 10 + (d - '0'));
+    exponent = negative ? -e : e;
+    text = rest;
+}
+
+// The marking form: a prefix, or R for ohms, in place of the point (4k7, 4R7,
+// R47). Nothing is taken when text is not of that form.
+bool take_marking(std::string_view& text, Unit unit, Decimal& d) {
+    std::string_view rest = text;
+    const std::string_view whole = take_digits(rest);
+    int exponent = 0;
+    if (unit == Unit::ohm && (rest.starts_with("R") || rest.starts_with("r"))) {
+        rest.remove_prefix(1);
+    } else if (!take_prefix(rest, exponent)) {
+        return false;
+    }
+    const std::string_view fraction = take_digits(rest);
+    if (fraction.empty()) return false;
+    d.whole = whole;
+    d.fraction = fraction;
+    d.exponent = exponent;
+    text = rest;
+    return true;
+}
+
+// 1500, 1.5, .5, 1.5e3, then a prefix: 1.5k.
+bool take_decimal(std::string_view& text, Decimal& d) {
+    d.whole = take_digits(text);
+    if (text.starts_with(".")) {
+        text.remove_prefix(1);
+        d.fraction = take_digits(text);
+    }
+    if (d.whole.empty() && d.fraction.empty()) return false;
+    take_exponent(text, d.exponent);
+    if (text.starts_with(" ")) text.remove_prefix(1);
+    int prefix = 0;
+    if (take_prefix(text, prefix)) d.exponent = clamped(d.exponent + prefix);
+    return true;
+}
+
+// Correctly rounded to single precision. Digits beyond the first 40
+// significant ones cannot change a float; a nonzero one among them can only
+// break a tie, so it is kept as one more digit.
+Value to_value(const Decimal& d) {
+    char text[64];
+    std::size_t length = 0;
+    long long exponent = d.exponent - static_cast<long long>(d.fraction.size());
+    bool nonzero = false, dropped_nonzero = false;
+    for (std::string_view part : {d.whole, d.fraction}) {
+        for (char c : part) {
+            nonzero = nonzero || c != '0';
+            if (!nonzero) continue;
+            if (length < 40) {
+                text[length++] = c;
+            } else {
+                dropped_nonzero = dropped_nonzero || c != '0';
+                ++exponent;
+            }
+        }
+    }
+    if (!nonzero || d.negative) return {Value::Status::not_positive, 0};
+    if (dropped_nonzero) {
+        text[length++] = '1';
+        --exponent;
+    }
+    const long long digits = static_cast<long long>(length);
+    text[length++] = 'e';
+    const char* end = std::to_chars(text + length, text + sizeof text, exponent).ptr;
+    float value = 0;
+    if (std::from_chars(text, end, value).ec == std::errc::result_out_of_range)
+        return exponent + digits > 0 ? Value{Value::Status::infinite, 0} : Value{Value::Status::not_positive, 0};
+    if (!std::isfinite(value)) return {Value::Status::infinite, 0};
+    if (value <= 0) return {Value::Status::not_positive, 0};
+    return {Value::Status::valid, value};
+}
+
+}  // namespace
+
+Value read_value(std::string_view text, Unit unit) {
+    Decimal d;
+    d.negative = text.starts_with("-");
+    if (text.starts_with("+") || text.starts_with("-")) text.remove_prefix(1);
+    if (!take_marking(text, unit, d) && !take_decimal(text, d)) return {};
+    take_unit(text, unit);
+    if (!text.empty()) return {};
+    return to_value(d);
+}
+
+}  // namespace quelvane

@@ -1,0 +1,39 @@
+#include "report/names.h"
+
+namespace quelvane {
+
+std::string element_name(Kind kind, bool series, int number) {
+    const bool resistor = (kind == Kind::lowpass) == series;
+    std::string name(1, resistor ? 'R' : 'C');
+    return name += std::to_string(number);
+}
+
+Role element_role(const Section& section, int i) {
+    if (section.order == 3) return i == 1 ? Role::feedback : Role::shunt;
+    return i == 0 ? Role::feedback : Role::shunt;
+}
+
+const char* role_name(Role role) {
+    switch (role) {
+        case Role::series: return "series";
+        case Role::feedback: return "feedback";
+        case Role::shunt: return "shunt";
+    }
+    return "";
+}
+
+std::string family_name(int family) {
+    switch (family) {
+        case 0: return "Butterworth";
+        case 1: return "Bessel";
+        case 2: return "Chebyshev 0.25 dB";
+        case 3: return "Chebyshev 0.5 dB";
+        case 4: return "Chebyshev 1 dB";
+        case 5: return "Chebyshev 2 dB";
+    }
+    return "";
+}
+
+const char* family_key(int family) { return family == 0 ? "butterworth" : family == 1 ? "bessel" : "chebyshev"; }
+
+}  // namespace quelvane

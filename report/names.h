@@ -1,0 +1,28 @@
+// What the sections table, the netlist and the JSON call things, alike.
+#pragma once
+
+#include <string>
+
+#include "design/design.h"
+
+namespace quelvane {
+
+// R1, C1, ...: a low-pass design's series resistors and its capacitors carry
+// the numbers of the elements they go with, and so do a high-pass design's
+// series capacitors and its resistors.
+std::string element_name(Kind kind, bool series, int number);
+
+enum class Role { series, feedback, shunt };
+
+// The role of the section's i-th element (0 first) in the design's order.
+Role element_role(const Section& section, int i);
+
+const char* role_name(Role role);
+
+// "Butterworth", "Bessel", "Chebyshev 0.5 dB".
+std::string family_name(int family);
+
+// "butterworth", "bessel", "chebyshev".
+const char* family_key(int family);
+
+}  // namespace quelvane

@@ -1,0 +1,169 @@
+#include "report/spice.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "report/names.h"
+#include "report/quantity.h"
+
+namespace quelvane {
+
+namespace {
+
+struct Suffix {
+    int exponent;
+    const char* text;
+};
+
+constexpr Suffix suffixes[] = {{-15, "f"}, {-12, "p"}, {-9, "n"}, {-6, "u"}, {-3, "m"},
+                               {0, ""},    {3, "k"},   {6, "meg"}, {9, "g"}, {12, "t"}};
+
+// As the sections table writes it, in ASCII: 10.00 kohm, 2.200 uF.
+std::string ascii(const Text& text) {
+    std::string out;
+    for (char32_t ch : text.view()) {
+        if (ch == U'Ω') {
+            out += "ohm";
+        } else if (ch == U'µ') {
+            out += 'u';
+        } else {
+            out += static_cast<char>(ch < 0x80 ? ch : '?');
+        }
+    }
+    return out;
+}
+
+std::string hertz(double value) { return ascii(quantity(value, U"Hz")); }
+
+std::string node(int section, char which, int count) {
+    if (which == 'o' && section == count) return "out";
+    std::string name = "s";
+    name += std::to_string(section);
+    return name += which;
+}
+
+std::string input_of(int section, int count) { return section == 1 ? "in" : node(section - 1, 'o', count); }
+
+// The least GBW that makes the op-amps ideal for this design: a power of ten
+// a thousand times what its most demanding section needs.
+double ideal_gbw(double most_needed) { return std::pow(10.0, std::ceil(std::log10(most_needed * 1000))); }
+
+void line(std::string& out, const std::string& name, const std::string& a, const std::string& b, double value) {
+    out += name + " " + a + " " + b + " " + spice_number(static_cast<float>(value)) + "\n";
+}
+
+// A series element from node a to b, then an element to c (0: ground).
+void add_section(std::string& out, const Design& d, const Section& s, int number, int count) {
+    const std::string in = input_of(number, count), o = node(number, 'o', count), p = node(number, 'p', count);
+    const Figures f = figures_of(s);
+    out += "\n* Section " + std::to_string(number);
+    if (s.order == 3) {
+        out += ", three-pole: real pole " + hertz(f.pole_hz) + ",";
+    } else {
+        out += ":";
+    }
+    out += " f0 " + hertz(f.f0_hz) + ", Q " + ascii(plain_figure(f.q)) + "\n";
+    const auto series = [&](int i, const std::string& a, const std::string& b) {
+        line(out, element_name(d.kind, true, s.first + i), a, b, s.series);
+    };
+    const auto element = [&](int i, const std::string& a, const std::string& b) {
+        line(out, element_name(d.kind, false, s.first + i), a, b, s.element[i]);
+    };
+    if (s.order == 3) {
+        const std::string a = node(number, 'a', count), b = node(number, 'b', count);
+        series(0, in, a);
+        element(0, a, "0");
+        series(1, a, b);
+        element(1, b, o);
+        series(2, b, p);
+        element(2, p, "0");
+    } else {
+        const std::string a = node(number, 'a', count);
+        series(0, in, a);
+        element(0, a, o);
+        series(1, a, p);
+        element(1, p, "0");
+    }
+    out += "XU" + std::to_string(number) + " " + p + " " + o + " " + o + " opamp\n";
+}
+
+}  // namespace
+
+std::string spice_number(float value, std::size_t least_digits) {
+    if (!std::isfinite(value) || value <= 0) return "0";
+    char digits[32];
+    // The shortest digits that give back the same float.
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific).ptr;
+    const std::string_view text(digits, static_cast<std::size_t>(end - digits));
+    const std::size_t e = text.find('e');
+    std::string significant;
+    for (char c : text.substr(0, e))
+        if (c != '.') significant += c;
+    int exponent = 0;
+    // from_chars takes no plus sign.
+    const std::size_t exponent_at = text[e + 1] == '+' ? e + 2 : e + 1;
+    std::from_chars(text.data() + exponent_at, text.data() + text.size(), exponent);
+    while (significant.size() < least_digits) significant += '0';
+    int step = exponent >= 0 ? exponent / 3 * 3 : -((-exponent + 2) / 3 * 3);
+    if (step < -15) step = -15;
+    if (step > 12) step = 12;
+    const char* suffix = "";
+    for (const Suffix& s : suffixes)
+        if (s.exponent == step) suffix = s.text;
+    // The point after the digits that stand before it at this suffix.
+    int whole = exponent - step + 1;
+    std::string mantissa;
+    if (whole <= 0) {
+        mantissa = "0.";
+        mantissa.append(static_cast<std::size_t>(-whole), '0');
+        whole = 0;
+    }
+    while (static_cast<int>(significant.size()) < whole) significant += '0';
+    mantissa.append(significant, 0, static_cast<std::size_t>(whole));
+    if (static_cast<int>(significant.size()) > whole) {
+        if (whole > 0) mantissa += '.';
+        mantissa.append(significant, static_cast<std::size_t>(whole));
+    }
+    return mantissa += suffix;
+}
+
+std::string netlist(const Design& d) {
+    Section sections[most_sections];
+    const int count = sections_of(d, sections);
+    double most_needed = 0;
+    int most_demanding = 1;
+    for (int i = 0; i < count; ++i) {
+        const double needed = required_gbw(sections[i]);
+        if (needed > most_needed) {
+            most_needed = needed;
+            most_demanding = i + 1;
+        }
+    }
+    const bool low = d.kind == Kind::lowpass;
+    std::string out = "quelvane: " + family_name(d.family) + (low ? " low-pass" : " high-pass") + ", order " +
+                      std::to_string(d.order) + ", cutoff " + hertz(d.cutoff_hz) +
+                      (low ? ", resistor " + ascii(quantity(d.equal, U"Ω")) : ", capacitor " + ascii(quantity(d.equal, U"F"))) +
+                      "\n";
+    out += "\n* The op-amps' gain-bandwidth product in Hz. This one makes them ideal for\n";
+    out += "* this design; a real part needs at least " + hertz(most_needed) + " (section " +
+           std::to_string(most_demanding) + ").\n";
+    out += ".param gbw=" + spice_number(static_cast<float>(ideal_gbw(most_needed)), 1) + "\n";
+    out += "\n* A single-pole op-amp, A(s) = 2*pi*gbw/s (above a corner far below the sweep).\n";
+    out += ".subckt opamp inp inn out\n";
+    out += "Gin 0 mid inp inn 1\n";
+    out += "Cint mid 0 {1/(6.283185307179586*gbw)}\n";
+    out += "Rdc mid 0 1g\n";
+    out += "Eout out 0 mid 0 1\n";
+    out += ".ends opamp\n";
+    out += "\nV1 in 0 dc 0 ac 1\n";
+    for (int i = 0; i < count; ++i) add_section(out, d, sections[i], i + 1, count);
+    out += "\n.ac dec 50 " + spice_number(static_cast<float>(d.cutoff_hz / 100), 1) + " " +
+           spice_number(static_cast<float>(d.cutoff_hz * 100), 1) + "\n";
+    out += "* The output's magnitude in dB and phase in radians.\n";
+    out += ".print ac vdb(out) vp(out)\n";
+    out += ".end\n";
+    return out;
+}
+
+}  // namespace quelvane

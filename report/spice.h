@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "design/design.h"
+
+namespace quelvane {
+
+// A netlist that ngspice runs as it stands: the design's elements with the
+// values the program computed, each amplifier one single-pole op-amp of a
+// gain-bandwidth product set once, and an AC sweep from two decades below
+// the cutoff to two above. ASCII.
+std::string netlist(const Design& design);
+
+// A value as SPICE reads it: the float's digits exactly, at least
+// least_digits of them, and SPICE's suffix (meg for mega, as its m is milli).
+std::string spice_number(float value, std::size_t least_digits = 6);
+
+}  // namespace quelvane
