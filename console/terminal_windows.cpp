@@ -1,10 +1,11 @@
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
 #include <conio.h>
-#include <shellapi.h>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,7 @@ void start() {
     // The bytes written and read are the program's own: no line end
     // translation, no Ctrl-Z as the end of a pipe.
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     _setmode(_fileno(stdin), _O_BINARY);
     // Held until flushed (each question, the report), so the console is never
     // handed part of a UTF-8 sequence.

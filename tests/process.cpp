@@ -30,7 +30,8 @@ void put(int fd, const std::string& text) {
 // Runs the program in the foreground of the terminal on standard input, as
 // a shell with job control does, then reports on the terminal how it ended
 // and what it left behind.
-[[noreturn]] void shell(const Environment& environment, int program_input, int program_output) {
+[[noreturn]] void shell(const Environment& environment, const Arguments& arguments, int program_input,
+                        int program_output) {
     signal(SIGTTOU, SIG_IGN);
     const pid_t child = fork();
     if (child == 0) {
@@ -39,7 +40,7 @@ void put(int fd, const std::string& text) {
         signal(SIGTTOU, SIG_DFL);
         if (program_input >= 0) dup2(program_input, 0);
         if (program_output >= 0) dup2(program_output, 1);
-        exec_program(environment);
+        exec_program(environment, arguments);
     }
     setpgid(child, child);
     tcsetpgrp(STDIN_FILENO, child);
@@ -77,7 +78,7 @@ std::string binary() {
     return other != nullptr ? other : QUELVANE_BINARY;
 }
 
-void exec_program(const Environment& environment) {
+void exec_program(const Environment& environment, const Arguments& arguments) {
     std::vector<std::string> variables = environment;
     std::vector<std::string> words;
     if (const char* runner = std::getenv("QUELVANE_TEST_RUNNER")) {
@@ -87,6 +88,7 @@ void exec_program(const Environment& environment) {
             if (const char* value = std::getenv(name)) variables.push_back(std::string(name) + "=" + value);
     }
     words.push_back(binary());
+    words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> env, argv;
     for (std::string& v : variables) env.push_back(v.data());
     env.push_back(nullptr);
@@ -102,29 +104,30 @@ void exec_program(const Environment& environment) {
     _exit(127);
 }
 
-Process Process::piped(const Environment& environment) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe");
+Process Process::piped(const Environment& environment, const Arguments& arguments) {
+    int in[2], out[2], err[2];
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
     Process p;
     p.pid = fork();
     if (p.pid == 0) {
         setsid();
         dup2(in[0], 0);
         dup2(out[1], 1);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 2);
-        for (int fd : {in[0], in[1], out[0], out[1], null}) close(fd);
-        exec_program(environment);
+        dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        exec_program(environment, arguments);
     }
     close(in[0]);
     close(out[1]);
+    close(err[1]);
     p.input = in[1];
     p.output_fd = out[0];
+    p.error_fd = err[0];
     fcntl(p.input, F_SETFL, O_NONBLOCK);
     return p;
 }
 
-Process Process::on_terminal(const Environment& environment, Pipes pipes) {
+Process Process::on_terminal(const Environment& environment, Pipes pipes, const Arguments& arguments) {
     int in[2] = {-1, -1}, out[2] = {-1, -1};
     if (pipes.input && pipe(in) != 0) throw std::runtime_error("pipe");
     if (pipes.output && pipe(out) != 0) throw std::runtime_error("pipe");
@@ -136,7 +139,7 @@ Process Process::on_terminal(const Environment& environment, Pipes pipes) {
     if (p.pid == 0) {
         if (in[1] >= 0) close(in[1]);
         if (out[0] >= 0) close(out[0]);
-        shell(environment, in[0], out[1]);
+        shell(environment, arguments, in[0], out[1]);
     }
     if (in[0] >= 0) close(in[0]);
     if (out[1] >= 0) close(out[1]);
@@ -147,10 +150,10 @@ Process Process::on_terminal(const Environment& environment, Pipes pipes) {
 
 Process::Process(Process&& other) noexcept
     : output(std::move(other.output)), terminal_output(std::move(other.terminal_output)),
-      terminal(other.terminal), pid(other.pid), input(other.input), output_fd(other.output_fd),
-      status(other.status) {
+      error(std::move(other.error)), terminal(other.terminal), pid(other.pid), input(other.input),
+      output_fd(other.output_fd), error_fd(other.error_fd), status(other.status) {
     other.pid = -1;
-    other.input = other.output_fd = other.terminal = -1;
+    other.input = other.output_fd = other.error_fd = other.terminal = -1;
 }
 
 Process::~Process() {
@@ -164,6 +167,7 @@ Process::~Process() {
     }
     if (input >= 0) close(input);
     if (output_fd >= 0 && output_fd != terminal) close(output_fd);
+    if (error_fd >= 0) close(error_fd);
     if (terminal >= 0) close(terminal);
 }
 
@@ -191,9 +195,10 @@ void Process::close_input() {
 }
 
 bool Process::read_some(std::chrono::milliseconds timeout) {
-    pollfd fds[2];
+    pollfd fds[3];
     int count = 0;
     if (output_fd >= 0) fds[count++] = {output_fd, POLLIN, 0};
+    if (error_fd >= 0) fds[count++] = {error_fd, POLLIN, 0};
     if (terminal >= 0 && terminal != output_fd) fds[count++] = {terminal, POLLIN, 0};
     if (count == 0 || poll(fds, static_cast<nfds_t>(count), static_cast<int>(timeout.count())) <= 0) return false;
     bool got = false;
@@ -201,7 +206,7 @@ bool Process::read_some(std::chrono::milliseconds timeout) {
         if (fds[i].revents == 0) continue;
         char buffer[65536];
         const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-        std::string& into = fds[i].fd == output_fd ? output : terminal_output;
+        std::string& into = fds[i].fd == output_fd ? output : fds[i].fd == error_fd ? error : terminal_output;
         if (n > 0) {
             into.append(buffer, static_cast<size_t>(n));
             got = true;
@@ -210,6 +215,7 @@ bool Process::read_some(std::chrono::milliseconds timeout) {
         // The end of a pipe, or of every user of the terminal.
         if (fds[i].fd != terminal) close(fds[i].fd);
         if (fds[i].fd == output_fd) output_fd = -1;
+        if (fds[i].fd == error_fd) error_fd = -1;
         if (fds[i].fd == terminal) {
             close(terminal);
             terminal = -1;
@@ -297,12 +303,16 @@ Process::After Process::after() const {
 
 std::string Process::screen() const { return std::regex_replace(output, report_pattern, ""); }
 
-Finished run(std::string_view input, const Environment& environment) {
-    Process p = Process::piped(environment);
+Finished run(std::string_view input, const Environment& environment, const Arguments& arguments) {
+    Process p = Process::piped(environment, arguments);
     p.send(input);
     p.close_input();
     const int status = p.finish(20s);
-    return {p.output, status};
+    return {p.output, status, p.error};
+}
+
+Finished run_command(const Arguments& arguments, const Environment& environment) {
+    return run("", environment, arguments);
 }
 
 }  // namespace test

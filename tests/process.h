@@ -12,15 +12,20 @@
 namespace test {
 
 using Environment = std::vector<std::string>;
+using Arguments = std::vector<std::string>;
 using namespace std::chrono_literals;
 
 struct Finished {
     std::string output;
     int status;  // exit status, or 128 + signal
+    std::string error;  // standard error
 };
 
 // Feeds input through a pipe, closes it, and collects everything written.
-Finished run(std::string_view input, const Environment& environment);
+Finished run(std::string_view input, const Environment& environment, const Arguments& arguments = {});
+
+// A command line with nothing on standard input.
+Finished run_command(const Arguments& arguments, const Environment& environment = {"LC_ALL=C.UTF-8"});
 
 // Which standard streams are pipes instead of the terminal.
 struct Pipes {
@@ -29,13 +34,13 @@ struct Pipes {
 
 class Process {
 public:
-    // Pipes for standard input and output, in a session of its own.
-    static Process piped(const Environment& environment);
+    // Pipes for standard input, output and error, in a session of its own.
+    static Process piped(const Environment& environment, const Arguments& arguments = {});
     // A pseudo-terminal of 80 by 25 as controlling terminal and standard
     // streams, except those that are pipes. The program runs in the
     // foreground as a shell runs it; when it ends, the shell reports on the
     // terminal, see After.
-    static Process on_terminal(const Environment& environment, Pipes pipes = {});
+    static Process on_terminal(const Environment& environment, Pipes pipes = {}, const Arguments& arguments = {});
 
     Process(Process&& other) noexcept;
     Process& operator=(Process&&) = delete;
@@ -72,6 +77,7 @@ public:
 
     std::string output;    // standard output: the terminal's, or the pipe's
     std::string terminal_output;
+    std::string error;     // standard error, when it is a pipe
     int terminal = -1;  // the pseudo-terminal's controlling side
 
 private:
@@ -81,6 +87,7 @@ private:
     pid_t pid = -1;
     int input = -1;   // writes to standard input
     int output_fd = -1;
+    int error_fd = -1;
     int status = -1;
 };
 
@@ -89,6 +96,6 @@ private:
 std::string binary();
 
 // Replaces the calling (child) process with the program under test.
-[[noreturn]] void exec_program(const Environment& environment);
+[[noreturn]] void exec_program(const Environment& environment, const Arguments& arguments = {});
 
 }  // namespace test

@@ -275,4 +275,24 @@ TEST(Terminal, NothingIsAskedWhenOutputIsNotTheTerminal) {
     expect_restored(p, 0);
 }
 
+TEST(Terminal, ACommandLineAsksNothingAndWaitsForNoKey) {
+    const Arguments drawing = {"--butterworth", "--lowpass", "-n", "7", "-f", "1k", "-R", "10k"};
+    // The drawing asks the terminal how wide it draws, as the dialogue does.
+    Process p = Process::on_terminal(asking, {}, drawing);
+    ASSERT_TRUE(p.wait_for(where));
+    p.type("\x1b[7;1R");
+    ASSERT_TRUE(p.wait_for(where + drawn));
+    p.type("\x1b[7;3R");
+    EXPECT_EQ(p.finish(), 0);
+    EXPECT_EQ(p.screen(), where + drawn + "\x1b[7;1H\x1b[2X" + on_screen(report_lowpass_7.substr(2)));
+    expect_restored(p, 0);
+    // A netlist is ASCII: nothing to ask.
+    Arguments spice = drawing;
+    spice.push_back("--format=spice");
+    Process q = Process::on_terminal(asking, {}, spice);
+    EXPECT_EQ(q.finish(), 0);
+    EXPECT_TRUE(q.screen().starts_with("quelvane: Butterworth low-pass")) << q.screen().substr(0, 80);
+    expect_restored(q, 0);
+}
+
 }  // namespace

@@ -1,0 +1,228 @@
+// The sections, the netlist and the JSON of every design, against the
+// mathematics: each section's figures against its family's poles, the GBW
+// against the section's own circuit with a single-pole op-amp, and ngspice's
+// simulation of the netlist against the family's response.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <numbers>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "circuit.h"
+#include "poles.h"
+#include "process.h"
+
+namespace {
+
+using namespace test;
+using Json = nlohmann::ordered_json;
+
+struct Design {
+    int family;  // as the table's p
+    bool lowpass;
+    int order;
+    double cutoff_hz;
+
+    Arguments arguments(const char* format) const {
+        static const char* families[] = {"--butterworth", "--bessel", "--chebyshev=0.25", "--chebyshev=0.5",
+                                         "--chebyshev=1", "--chebyshev=2"};
+        return {families[family], lowpass ? "--lowpass" : "--highpass", "-n", std::to_string(order), "-f",
+                std::to_string(cutoff_hz), lowpass ? "-R" : "-C", lowpass ? "22k" : "4.7n", format};
+    }
+    std::string name() const {
+        return "family " + std::to_string(family) + (lowpass ? " low" : " high") + "-pass order " + std::to_string(order);
+    }
+};
+
+std::vector<Design> every_design() {
+    std::vector<Design> designs;
+    for (int family = 0; family < 6; ++family)
+        for (bool lowpass : {true, false})
+            for (int order = 2; order <= 10; ++order) designs.push_back({family, lowpass, order, 2500});
+    return designs;
+}
+
+Json json_of(const Design& d) {
+    const Finished f = run_command(d.arguments("--format=json"));
+    EXPECT_EQ(f.status, 0) << d.name();
+    return Json::parse(f.output);
+}
+
+// The family's poles as the sections should realize them, in rad/s: pairs by
+// ascending Q, an odd order's real pole first.
+struct Expected {
+    double pole = 0, w0, q;
+};
+
+std::vector<Expected> expected_sections(const Design& d) {
+    const double wc = 2 * std::numbers::pi * d.cutoff_hz;
+    // A high-pass design's poles are the low-pass ones turned over: s -> wc^2 / s.
+    const auto scaled = [&](double magnitude) { return d.lowpass ? magnitude * wc : wc / magnitude; };
+    std::vector<Complex> pairs;
+    double real = 0;
+    for (Complex p : reference_poles(d.family, d.order)) {
+        if (std::abs(p.imag()) < 1e-9) real = std::abs(p);
+        else if (p.imag() > 0) pairs.push_back(p);
+    }
+    const auto q = [](Complex p) { return std::abs(p) / (-2 * p.real()); };
+    std::sort(pairs.begin(), pairs.end(), [&](Complex a, Complex b) { return q(a) < q(b); });
+    std::vector<Expected> sections;
+    for (size_t i = 0; i < pairs.size(); ++i)
+        sections.push_back({i == 0 && d.order % 2 == 1 ? scaled(real) : 0, scaled(std::abs(pairs[i])), q(pairs[i])});
+    return sections;
+}
+
+TEST(Sections, EveryFigureIsAPoleOfItsFamily) {
+    for (const Design& d : every_design()) {
+        const Json j = json_of(d);
+        const std::vector<Expected> expected = expected_sections(d);
+        ASSERT_EQ(j["sections"].size(), expected.size()) << d.name();
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const Json& s = j["sections"][i];
+            const double two_pi = 2 * std::numbers::pi;
+            // The table realizes its poles within 0.2 %.
+            EXPECT_NEAR(s["f0_hz"].get<double>() * two_pi / expected[i].w0, 1, 0.002) << d.name() << ", section " << i + 1;
+            EXPECT_NEAR(s["q"].get<double>() / expected[i].q, 1, 0.004) << d.name() << ", section " << i + 1;
+            EXPECT_EQ(s["order"], i == 0 && d.order % 2 == 1 ? 3 : 2) << d.name();
+            if (expected[i].pole > 0) {
+                EXPECT_NEAR(s["pole_hz"].get<double>() * two_pi / expected[i].pole, 1, 0.002) << d.name();
+            } else {
+                EXPECT_FALSE(s.contains("pole_hz")) << d.name();
+            }
+        }
+    }
+}
+
+SectionCircuit circuit_of(const Json& section, bool lowpass) {
+    SectionCircuit c;
+    c.lowpass = lowpass;
+    c.order = section["order"];
+    std::vector<std::pair<int, double>> parts;  // by element number
+    for (const auto& [name, value] : section["elements"].items()) {
+        const bool series = (name[0] == 'R') == lowpass;
+        if (series) {
+            c.series = value;
+        } else {
+            parts.push_back({std::stoi(name.substr(1)), value});
+        }
+    }
+    std::sort(parts.begin(), parts.end());
+    for (size_t i = 0; i < parts.size(); ++i) c.elements[i] = parts[i].second;
+    return c;
+}
+
+bool within(const Figures& f, const Figures& ideal, int order) {
+    const auto near = [](double a, double b) { return std::abs(a / b - 1) <= 0.01; };
+    return near(f.f0_hz, ideal.f0_hz) && near(f.q, ideal.q) && (order == 2 || near(f.pole_hz, ideal.pole_hz));
+}
+
+TEST(Sections, TheGbwIsTheLeastThatKeepsEveryFigureWithinOnePercent) {
+    for (const Design& d : every_design()) {
+        const Json j = json_of(d);
+        for (const Json& s : j["sections"]) {
+            const SectionCircuit c = circuit_of(s, d.lowpass);
+            const double gbw = s["gbw_hz"];
+            // The circuit with an ideal op-amp agrees with the figures given.
+            const Figures ideal = figures_from(circuit_poles(c, 0), c.order);
+            EXPECT_NEAR(ideal.f0_hz / s["f0_hz"].get<double>(), 1, 1e-5) << d.name();
+            EXPECT_NEAR(ideal.q / s["q"].get<double>(), 1, 1e-5) << d.name();
+            EXPECT_TRUE(within(figures_from(circuit_poles(c, gbw * 1.001), c.order), ideal, c.order)) << d.name();
+            EXPECT_FALSE(within(figures_from(circuit_poles(c, gbw * 0.999), c.order), ideal, c.order)) << d.name();
+        }
+    }
+}
+
+// A SPICE number: digits and a suffix (meg for mega, m for milli).
+double spice_value(const std::string& text) {
+    size_t used = 0;
+    const double value = std::stod(text, &used);
+    std::string suffix = text.substr(used);
+    for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (suffix.starts_with("meg")) return value * 1e6;
+    if (suffix.empty()) return value;
+    switch (suffix[0]) {
+        case 'f': return value * 1e-15;
+        case 'p': return value * 1e-12;
+        case 'n': return value * 1e-9;
+        case 'u': return value * 1e-6;
+        case 'm': return value * 1e-3;
+        case 'k': return value * 1e3;
+        case 'g': return value * 1e9;
+        case 't': return value * 1e12;
+    }
+    return value;
+}
+
+// The numbers of the sections table: values with their prefix, and Q.
+std::vector<double> numbers_in(const std::string& line) {
+    static const std::regex number(R"(([0-9]+\.[0-9]+) ?([pnµmkMG]?)(F|Ω|Hz)?)");
+    std::vector<double> numbers;
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), number); it != std::sregex_iterator(); ++it) {
+        const std::string prefix = (*it)[2];
+        const double scale = prefix == "p" ? 1e-12 : prefix == "n" ? 1e-9 : prefix == "µ" ? 1e-6 : prefix == "m" ? 1e-3
+                             : prefix == "k" ? 1e3 : prefix == "M" ? 1e6 : prefix == "G" ? 1e9 : 1;
+        numbers.push_back(std::stod((*it)[1]) * scale);
+    }
+    return numbers;
+}
+
+TEST(Formats, TheJsonIsTheSectionsTableAndTheNetlist) {
+    for (const Design& d : {Design{3, true, 7, 1500}, Design{1, false, 6, 330}, Design{5, false, 9, 12e3}, Design{0, true, 2, 1e3}}) {
+        const Json j = json_of(d);
+        EXPECT_EQ(j["family"], d.family == 0 ? "butterworth" : d.family == 1 ? "bessel" : "chebyshev");
+        EXPECT_EQ(j["kind"], d.lowpass ? "lowpass" : "highpass");
+        EXPECT_EQ(j["order"], d.order);
+        EXPECT_EQ(j["cutoff_hz"], d.cutoff_hz);
+        if (d.family >= 2) {
+            EXPECT_EQ(j["ripple_db"], ripple_of(d.family));
+        } else {
+            EXPECT_TRUE(j["ripple_db"].is_null());
+        }
+        EXPECT_EQ(j[d.lowpass ? "resistor_ohm" : "capacitor_f"].get<float>(), d.lowpass ? 22e3f : 4.7e-9f);
+        // The table: every section's parts and figures, in the JSON's order.
+        std::istringstream table(run_command(d.arguments("--format=sections"), {"LC_ALL=C.UTF-8", "QUELVANE_AMBIWIDTH=2"}).output);
+        std::vector<std::vector<double>> rows;
+        std::string line;
+        for (int skip = 0; skip < 3 && std::getline(table, line); ++skip) {
+        }
+        while (std::getline(table, line))
+            if (!line.empty()) rows.push_back(numbers_in(line));
+        size_t row = 0;
+        const std::string netlist = run_command(d.arguments("--format=spice")).output;
+        for (const Json& s : j["sections"]) {
+            std::vector<double> figures;
+            if (s.contains("pole_hz")) figures.push_back(s["pole_hz"]);
+            figures.insert(figures.end(), {s["f0_hz"].get<double>(), s["q"].get<double>(), s["gbw_hz"].get<double>()});
+            size_t figure = 0;
+            for (const auto& [name, value] : s["elements"].items()) {
+                ASSERT_LT(row, rows.size()) << d.name();
+                const std::vector<double>& numbers = rows[row++];
+                ASSERT_FALSE(numbers.empty()) << d.name() << ", " << name;
+                EXPECT_NEAR(numbers[0] / value.get<double>(), 1, 5e-4) << d.name() << ", " << name;
+                if (figure < figures.size()) {
+                    ASSERT_EQ(numbers.size(), 2u) << d.name() << ", " << name;
+                    EXPECT_NEAR(numbers[1] / figures[figure], 1, 5e-4) << d.name() << ", figure " << figure;
+                    ++figure;
+                }
+                // The netlist has the same element, between some nodes, with the same value.
+                const std::regex element("\\n" + name + " \\S+ \\S+ (\\S+)\\n");
+                std::smatch m;
+                ASSERT_TRUE(std::regex_search(netlist, m, element)) << d.name() << ", " << name;
+                EXPECT_EQ(static_cast<float>(spice_value(m[1])), value.get<float>()) << d.name() << ", " << name;
+            }
+        }
+        EXPECT_EQ(row, rows.size()) << d.name();
+    }
+}
+
+}  // namespace

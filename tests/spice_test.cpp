@@ -1,0 +1,133 @@
+// The netlist as ngspice runs it: the simulated response of every design
+// against its family's, and the op-amps' GBW, set in one line, at work.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "poles.h"
+#include "process.h"
+
+namespace {
+
+using namespace test;
+
+bool have_ngspice() { return std::system("command -v ngspice >/dev/null 2>&1") == 0; }
+
+#define REQUIRE_NGSPICE()                                                         \
+    if (!have_ngspice()) {                                                        \
+        if (std::getenv("CI") != nullptr) FAIL() << "ngspice is missing";         \
+        GTEST_SKIP() << "no ngspice (Debian package ngspice)";                    \
+    }
+
+struct Point {
+    double hz, db;
+};
+
+// Runs a netlist in batch mode and reads the printed table back.
+std::vector<Point> simulated(const std::string& netlist) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("quelvane-" + std::to_string(getpid()) + ".cir");
+    std::ofstream(file) << netlist;
+    std::vector<Point> points;
+    if (std::FILE* pipe = popen(("ngspice -b " + file.string() + " 2>/dev/null").c_str(), "r")) {
+        char line[512];
+        static const std::regex row(R"(^\d+\s+([-+0-9.eE]+)\s+([-+0-9.eE]+)\s+([-+0-9.eE]+)\s*$)");
+        while (std::fgets(line, sizeof line, pipe) != nullptr) {
+            std::cmatch m;
+            if (std::regex_search(line, m, row)) points.push_back({std::stod(m[1]), std::stod(m[2])});
+        }
+        pclose(pipe);
+    }
+    std::filesystem::remove(file);
+    return points;
+}
+
+constexpr double db_per_neper = 20 / std::numbers::ln10;
+
+// The family's magnitude at f in dB, with the unity gain the sections have
+// where they pass, and how far from it the table's 0.2 % on its poles can
+// take the realized one (to first order, with a margin).
+struct Ideal {
+    double db, tolerance;
+};
+
+Ideal ideal(int family, bool lowpass, int order, double cutoff_hz, double f) {
+    const double ratio = lowpass ? f / cutoff_hz : cutoff_hz / f;
+    const Complex x(0, ratio);
+    double log_magnitude = 0, sensitivity = 0;
+    for (Complex p : reference_poles(family, order)) {
+        log_magnitude += std::log(std::abs(p) / std::abs(x - p));
+        sensitivity += std::abs(x / (x - p));
+    }
+    return {db_per_neper * log_magnitude, db_per_neper * 0.003 * sensitivity + 0.002};
+}
+
+Arguments arguments_for(int family, bool lowpass, int order, const char* cutoff) {
+    static const char* families[] = {"--butterworth", "--bessel", "--chebyshev=0.25", "--chebyshev=0.5",
+                                     "--chebyshev=1", "--chebyshev=2"};
+    return {families[family], lowpass ? "--lowpass" : "--highpass", "-n", std::to_string(order), "-f", cutoff,
+            lowpass ? "-R" : "-C", lowpass ? "4k7" : "10n", "--format=spice"};
+}
+
+TEST(Spice, NgspiceSimulatesEveryDesignAsItsFamilyResponds) {
+    REQUIRE_NGSPICE();
+    for (int family = 0; family < 6; ++family) {
+        for (bool lowpass : {true, false}) {
+            for (int order = 2; order <= 10; ++order) {
+                const std::string what = "family " + std::to_string(family) + (lowpass ? " low" : " high") +
+                                         "-pass order " + std::to_string(order);
+                const Finished f = run_command(arguments_for(family, lowpass, order, "3.3k"));
+                ASSERT_EQ(f.status, 0) << what;
+                const std::vector<Point> points = simulated(f.output);
+                // Fifty points a decade, two decades either side of the cutoff.
+                ASSERT_EQ(points.size(), 201u) << what;
+                EXPECT_NEAR(points.front().hz, 33, 1e-6) << what;
+                EXPECT_NEAR(points.back().hz, 330e3, 1e-2) << what;
+                // Around the cutoff, where the families differ most.
+                for (size_t i = 80; i <= 120; i += 5) {
+                    const Ideal expected = ideal(family, lowpass, order, 3300, points[i].hz);
+                    EXPECT_NEAR(points[i].db, expected.db, expected.tolerance) << what << " at " << points[i].hz << " Hz";
+                }
+            }
+        }
+    }
+}
+
+TEST(Spice, TheGbwLineSetsEveryOpAmp) {
+    REQUIRE_NGSPICE();
+    const std::string netlist = run_command(arguments_for(4, true, 6, "10k")).output;
+    const std::regex gbw_line(R"(\n\.param gbw=\S+\n)");
+    ASSERT_TRUE(std::regex_search(netlist, gbw_line));
+    const std::regex needed(R"(needs at least ([0-9.]+) (k|M)Hz)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(netlist, m, needed));
+    const double most = std::stod(m[1]) * (m[2] == "k" ? 1e3 : 1e6);
+    const auto deviation = [&](double gbw) {
+        const std::vector<Point> points =
+            simulated(std::regex_replace(netlist, gbw_line, "\n.param gbw=" + std::to_string(gbw) + "\n"));
+        double worst = 0;
+        for (size_t i = 80; i <= 120; ++i)
+            worst = std::max(worst, std::abs(points.at(i).db - ideal(4, true, 6, 10e3, points[i].hz).db));
+        return worst;
+    };
+    // As given, the op-amps are ideal; at what the most demanding section
+    // needs, the response is near the family's; at a tenth of it, far off.
+    const double ideal_one = deviation(most * 1e4), enough = deviation(most * 1.01), too_little = deviation(most / 10);
+    EXPECT_LT(ideal_one, 0.05);
+    EXPECT_LT(ideal_one, enough);
+    EXPECT_LT(enough, 1.0);
+    EXPECT_GT(too_little, 3 * enough);
+}
+
+}  // namespace
