@@ -74,9 +74,13 @@ void write_design(const Request& request) {
 }  // namespace
 
 int command_line(int argc, char** argv) {
-    console::start_quietly();
     const Reading reading = read_command_line(console::arguments(argc, argv));
-    if (!reading.refusal.empty()) return refuse(reading.refusal);
+    // The locale only for what is written in its character set: a netlist
+    // and JSON have their own, and the usage is ASCII.
+    if (!reading.refusal.empty()) {
+        console::start_quietly();
+        return refuse(reading.refusal);
+    }
     switch (reading.request.action) {
         case Request::Action::help:
             console::write_utf8(usage);

@@ -1,4 +1,4 @@
-#include <CLI/CLI.hpp>
+#include "command/cli11.h"
 
 #include <charconv>
 #include <string>

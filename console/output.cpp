@@ -16,11 +16,17 @@ Mode mode() { return current; }
 void write_to(std::FILE* output) { out = output; }
 
 void write(std::u32string_view text) {
-    char bytes[max_encoded];
+    // Encoded a piece at a time, so that the stream is called once a piece.
+    char bytes[256];
+    std::size_t length = 0;
     for (char32_t ch : text) {
-        const std::size_t length = encode(ch, current, bytes);
-        std::fwrite(bytes, 1, length, out);
+        if (length + max_encoded > sizeof bytes) {
+            std::fwrite(bytes, 1, length, out);
+            length = 0;
+        }
+        length += encode(ch, current, bytes + length);
     }
+    std::fwrite(bytes, 1, length, out);
 }
 
 void write_utf8(std::string_view text) {

@@ -287,7 +287,11 @@ void start_quietly() {
 }
 
 std::vector<std::string> arguments(int argc, char** argv) {
-    const bool double_byte = double_byte_locale().has_value();
+    // ASCII is ASCII in every locale, and the locale is not loaded for nothing.
+    bool ascii = true;
+    for (int i = 1; i < argc; ++i)
+        for (const char* c = argv[i]; *c != '\0'; ++c) ascii = ascii && static_cast<unsigned char>(*c) < 0x80;
+    const bool double_byte = !ascii && double_byte_locale().has_value();
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) words.push_back(double_byte ? from_double_byte(argv[i]) : std::string(argv[i]));
     return words;

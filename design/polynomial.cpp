@@ -1,7 +1,9 @@
 #include "design/polynomial.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace quelvane {
@@ -12,6 +14,24 @@ namespace {
 Polynomial trimmed(Polynomial p) {
     while (p.degree > 0 && p.c[p.degree] == 0.0) --p.degree;
     return p;
+}
+
+// Magnitudes from the square root alone: the library's complex functions
+// guard against overflow far beyond these numbers, at a high price.
+double magnitude(Complex z) { return std::sqrt(std::norm(z)); }
+
+Complex square_root(Complex z) {
+    const double r = magnitude(z);
+    const double re = std::sqrt((r + z.real()) / 2), im = std::sqrt((r - z.real()) / 2);
+    return {re, z.imag() < 0 ? -im : im};
+}
+
+// The power of two nearest to the degree-th root of v, from its exponent.
+double root_scale(double v, int degree) {
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    const int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+    const int scaled = exponent / degree;
+    return std::bit_cast<double>(static_cast<std::uint64_t>(scaled + 1023) << 52);
 }
 
 struct ComplexPolynomial {
@@ -27,21 +47,22 @@ Complex laguerre(const ComplexPolynomial& p, Complex x) {
     constexpr double fractions[] = {0.5, 0.25, 0.75, 0.13, 0.38, 0.62, 0.88, 1.0};
     for (int iteration = 1; iteration <= 80; ++iteration) {
         Complex b = p.c[m], d = 0, f = 0;
-        double error = std::abs(b);
+        double error = magnitude(b);
+        const double size = magnitude(x);
         for (int j = m - 1; j >= 0; --j) {
             f = x * f + d;
             d = x * d + b;
             b = x * b + p.c[j];
-            error = std::abs(b) + std::abs(x) * error;
+            error = magnitude(b) + size * error;
         }
-        if (std::abs(b) <= error * epsilon) return x;
+        if (magnitude(b) <= error * epsilon) return x;
         const Complex g = d / b;
         const Complex h = g * g - 2.0 * f / b;
-        const Complex root = std::sqrt(static_cast<double>(m - 1) * (static_cast<double>(m) * h - g * g));
+        const Complex root = square_root(static_cast<double>(m - 1) * (static_cast<double>(m) * h - g * g));
         const Complex plus = g + root, minus = g - root;
-        const Complex denominator = std::abs(plus) >= std::abs(minus) ? plus : minus;
-        const Complex step = std::abs(denominator) > 0.0 ? static_cast<double>(m) / denominator
-                                                          : std::polar(1.0 + std::abs(x), static_cast<double>(iteration));
+        const Complex denominator = std::norm(plus) >= std::norm(minus) ? plus : minus;
+        const Complex step = std::norm(denominator) > 0.0 ? static_cast<double>(m) / denominator
+                                                           : std::polar(1.0 + size, static_cast<double>(iteration));
         const Complex next = x - step;
         if (next == x) return x;
         // Now and then a shorter step breaks a cycle.
@@ -52,19 +73,22 @@ Complex laguerre(const ComplexPolynomial& p, Complex x) {
 
 // Newton steps on the original polynomial, undoing what deflation lost;
 // each kept only while it brings the value closer to zero.
-Complex polished(const Polynomial& p, Complex x) {
-    double residue = std::abs(value_at(p, x));
-    for (int i = 0; i < 4 && residue > 0.0; ++i) {
+Complex polished(const Polynomial& p, Complex x, int steps) {
+    double residue = std::norm(value_at(p, x));
+    for (int i = 0; i < steps && residue > 0.0; ++i) {
         const Complex slope = slope_at(p, x);
         if (slope == 0.0) break;
         const Complex next = x - value_at(p, x) / slope;
-        const double next_residue = std::abs(value_at(p, next));
+        const double next_residue = std::norm(value_at(p, next));
         if (next_residue >= residue) break;
         x = next;
         residue = next_residue;
     }
     return x;
 }
+
+// A root with a negligible imaginary part is real.
+Complex made_real(Complex root) { return std::abs(root.imag()) <= 1e-12 * magnitude(root) ? root.real() : root; }
 
 }  // namespace
 
@@ -106,11 +130,12 @@ int roots_of(const Polynomial& original, Complex* roots) {
     if (p.degree == 0) return 0;
     // In a variable scaled to the roots' geometric mean, so that the
     // coefficients of a filter's polynomial come near one.
-    const double scale = p.c[0] != 0.0 ? std::pow(std::abs(p.c[0] / p.c[p.degree]), 1.0 / p.degree) : 1.0;
+    const double scale = p.c[0] != 0.0 ? root_scale(std::abs(p.c[0] / p.c[p.degree]), p.degree) : 1.0;
     ComplexPolynomial rest;
     rest.degree = p.degree;
-    for (int i = 0; i <= p.degree; ++i)
-        rest.c[i] = p.c[i] * std::pow(scale, i) / (p.c[p.degree] * std::pow(scale, p.degree));
+    double power = 1;
+    for (int i = 0; i <= p.degree; ++i, power *= scale) rest.c[i] = p.c[i] * power;
+    for (int i = 0; i <= p.degree; ++i) rest.c[i] /= rest.c[p.degree];
     for (int found = 0; found < p.degree; ++found) {
         const Complex root = laguerre(rest, 0.0);
         roots[found] = root * scale;
@@ -123,12 +148,10 @@ int roots_of(const Polynomial& original, Complex* roots) {
         }
         --rest.degree;
     }
-    for (int i = 0; i < p.degree; ++i) {
-        Complex root = polished(p, roots[i]);
-        if (std::abs(root.imag()) <= 1e-12 * std::abs(root)) root = root.real();
-        roots[i] = root;
-    }
+    for (int i = 0; i < p.degree; ++i) roots[i] = made_real(polished(p, roots[i], 4));
     return p.degree;
 }
+
+Complex root_near(const Polynomial& p, Complex start) { return made_real(polished(p, start, 30)); }
 
 }  // namespace quelvane

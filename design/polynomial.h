@@ -30,4 +30,8 @@ Complex slope_at(const Polynomial& p, Complex x);
 // p itself, and a root with a negligible imaginary part is made real.
 int roots_of(const Polynomial& p, Complex* roots);
 
+// The root Newton's method reaches from start: the one a root moves to when
+// the polynomial changes a little.
+Complex root_near(const Polynomial& p, Complex start);
+
 }  // namespace quelvane

@@ -47,12 +47,56 @@ TransferFunction three_pole(const Section& s, double w) {
 
 double ratio_distance(double a, double b) { return std::abs(std::log(a / b)); }
 
-bool within_one_percent(double value, double ideal) { return std::abs(value / ideal - 1) <= 0.01; }
+double magnitude(Complex z) { return std::sqrt(std::norm(z)); }
 
-// Smallest first; a handful of roots.
-void sort_by_magnitude(Complex* roots, int count) {
+// The poles a section's figures come from, in x: its order's worth of them,
+// nearest to zero first. With a single-pole op-amp the denominator has one
+// more, the op-amp's own, and it is the farthest.
+struct Kept {
+    Complex roots[3];
+    int count = 0;
+};
+
+Kept kept_poles(const Section& section, double gbw_hz) {
+    Complex roots[Polynomial::most];
+    const int count = roots_of(transfer_function(section, gbw_hz).denominator, roots);
     for (int i = 1; i < count; ++i)
-        for (int j = i; j > 0 && std::abs(roots[j]) < std::abs(roots[j - 1]); --j) std::swap(roots[j], roots[j - 1]);
+        for (int j = i; j > 0 && std::norm(roots[j]) < std::norm(roots[j - 1]); --j) std::swap(roots[j], roots[j - 1]);
+    Kept kept;
+    kept.count = std::min(count, section.order);
+    for (int i = 0; i < kept.count; ++i) kept.roots[i] = roots[i];
+    return kept;
+}
+
+// A three-pole section's real pole is the real one beside a complex pair;
+// when all three are real, the one nearest to the reference's.
+int real_pole_of(const Kept& k, double scale_hz, const Figures* reference) {
+    for (int i = 0; i < 3; ++i)
+        if (k.roots[i].imag() == 0.0 && (k.roots[(i + 1) % 3].imag() != 0.0 || k.roots[(i + 2) % 3].imag() != 0.0))
+            return i;
+    int real = 0;
+    if (reference != nullptr)
+        for (int i = 1; i < 3; ++i)
+            if (ratio_distance(magnitude(k.roots[i]) * scale_hz, reference->pole_hz) <
+                ratio_distance(magnitude(k.roots[real]) * scale_hz, reference->pole_hz))
+                real = i;
+    return real;
+}
+
+Figures figures_from(const Kept& k, double scale_hz, const Figures* reference) {
+    const int real = k.count == 3 ? real_pole_of(k, scale_hz, reference) : -1;
+    Complex pair[2];
+    int paired = 0;
+    for (int i = 0; i < k.count && paired < 2; ++i)
+        if (i != real) pair[paired++] = k.roots[i];
+    Figures f;
+    if (real >= 0) f.pole_hz = magnitude(k.roots[real]) * scale_hz;
+    if (paired == 2) {
+        const double w0 = std::sqrt(magnitude(pair[0] * pair[1]));
+        f.f0_hz = w0 * scale_hz;
+        f.q = w0 / -(pair[0] + pair[1]).real();
+    }
+    return f;
 }
 
 }  // namespace
@@ -63,57 +107,35 @@ TransferFunction transfer_function(const Section& section, double gbw_hz) {
 }
 
 Figures figures_of(const Section& section, double gbw_hz, const Figures* reference) {
-    Complex roots[Polynomial::most];
-    const int count = roots_of(transfer_function(section, gbw_hz).denominator, roots);
-    // The op-amp's own pole is the far one.
-    sort_by_magnitude(roots, count);
-    const int kept = std::min(count, section.order);
-    int real = -1;  // the three-pole section's real pole among the kept
-    if (kept == 3) {
-        for (int i = 0; i < 3; ++i)
-            if (roots[i].imag() == 0.0 && (roots[(i + 1) % 3].imag() != 0.0 || roots[(i + 2) % 3].imag() != 0.0)) real = i;
-        if (real < 0) {
-            // Three real poles: the real pole is the one nearest to the reference's.
-            real = 0;
-            if (reference != nullptr)
-                for (int i = 1; i < 3; ++i)
-                    if (ratio_distance(std::abs(roots[i]) * section.scale_hz, reference->pole_hz) <
-                        ratio_distance(std::abs(roots[real]) * section.scale_hz, reference->pole_hz))
-                        real = i;
-        }
-    }
-    Complex pair[2];
-    int paired = 0;
-    for (int i = 0; i < kept && paired < 2; ++i)
-        if (i != real) pair[paired++] = roots[i];
-    Figures f;
-    if (real >= 0) f.pole_hz = std::abs(roots[real]) * section.scale_hz;
-    if (paired == 2) {
-        const double w0 = std::sqrt(std::abs(pair[0] * pair[1]));
-        f.f0_hz = w0 * section.scale_hz;
-        f.q = w0 / -(pair[0] + pair[1]).real();
-    }
-    return f;
+    return figures_from(kept_poles(section, gbw_hz), section.scale_hz, reference);
 }
 
 double required_gbw(const Section& section) {
-    const Figures ideal = figures_of(section);
-    const auto enough = [&](double gbw) {
-        const Figures f = figures_of(section, gbw, &ideal);
-        return within_one_percent(f.f0_hz, ideal.f0_hz) && within_one_percent(f.q, ideal.q) &&
-               (section.order == 2 || within_one_percent(f.pole_hz, ideal.pole_hz));
+    const Kept ideal_poles = kept_poles(section, 0);
+    const Figures ideal = figures_from(ideal_poles, section.scale_hz, nullptr);
+    // A finite GBW moves each pole a little from where it is with an ideal op-amp.
+    const auto figures_at = [&](double gbw) {
+        const Polynomial denominator = transfer_function(section, gbw).denominator;
+        Kept moved = ideal_poles;
+        for (int i = 0; i < moved.count; ++i) moved.roots[i] = root_near(denominator, ideal_poles.roots[i]);
+        return figures_from(moved, section.scale_hz, &ideal);
     };
-    // The figures come nearer the ideal as the GBW grows: bracket the
-    // threshold by decades, then halve the bracket on a logarithmic scale.
-    const double start = std::max(ideal.f0_hz, ideal.pole_hz);
-    double high = 100 * start;
-    for (int i = 0; i < 30 && !enough(high); ++i) high *= 10;
-    double low = high / 10;
-    for (int i = 0; i < 30 && enough(low); ++i) {
-        high = low;
-        low /= 10;
-    }
-    while (high / low > 1 + 1e-6) {
+    const auto deviation = [&](double gbw) {
+        const Figures f = figures_at(gbw);
+        double worst = std::max(std::abs(f.f0_hz / ideal.f0_hz - 1), std::abs(f.q / ideal.q - 1));
+        if (section.order == 3) worst = std::max(worst, std::abs(f.pole_hz / ideal.pole_hz - 1));
+        return worst;
+    };
+    const auto enough = [&](double gbw) { return deviation(gbw) <= 0.01; };
+    // Far above the poles the deviation falls as 1/GBW: one look there tells
+    // about where it reaches 1 %. Bracket that, then halve the bracket on a
+    // logarithmic scale.
+    const double far = 1000 * std::max(ideal.f0_hz, ideal.pole_hz);
+    const double estimate = far * std::max(deviation(far) / 0.01, 1e-3);
+    double low = estimate / 1.25, high = estimate * 1.25;
+    for (int i = 0; i < 60 && !enough(high); ++i) low = high, high *= 2;
+    for (int i = 0; i < 60 && enough(low); ++i) high = low, low /= 2;
+    while (high / low > 1 + 1e-5) {
         const double middle = std::sqrt(low * high);
         (enough(middle) ? high : low) = middle;
     }

@@ -41,7 +41,7 @@ struct Line {
 };
 
 // Where each column starts.
-constexpr int section_column = 0, part_column = 9, role_column = 15, value_column = 25, figure_column = 38,
+constexpr int part_column = 9, role_column = 15, value_column = 25, figure_column = 38,
               ideal_column = 46;
 
 std::u32string_view unit_of(bool resistor) { return resistor ? U"Ω" : U"F"; }

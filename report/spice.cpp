@@ -47,7 +47,11 @@ std::string input_of(int section, int count) { return section == 1 ? "in" : node
 
 // The least GBW that makes the op-amps ideal for this design: a power of ten
 // a thousand times what its most demanding section needs.
-double ideal_gbw(double most_needed) { return std::pow(10.0, std::ceil(std::log10(most_needed * 1000))); }
+double ideal_gbw(double most_needed) {
+    double gbw = 1;
+    while (gbw < most_needed * 1000) gbw *= 10;
+    return gbw;
+}
 
 void line(std::string& out, const std::string& name, const std::string& a, const std::string& b, double value) {
     out += name + " " + a + " " + b + " " + spice_number(static_cast<float>(value)) + "\n";

@@ -1,12 +1,19 @@
 // Hostile input for the number reading and for the whole dialogue, fed from
 // memory. The first byte chooses what to run, how output is encoded, and
-// whether cursor position reports are dropped from the answers. The same
-// bytes are also taken as a key press and as keys typed during the probe.
+// whether cursor position reports are dropped from the answers, and whether
+// the rest, split at NUL bytes, is also read as the words of a command line
+// and as values. The same bytes are also taken as a key press and as keys
+// typed during the probe.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "command/request.h"
+#include "command/values.h"
 #include "console/echo.h"
 #include "console/input.h"
 #include "console/keys.h"
@@ -43,6 +50,17 @@ void run_dialogue(int mode) {
     design();
 }
 
+void read_command_line_words(std::string_view bytes) {
+    std::vector<std::string> words;
+    for (std::size_t start = 0; start <= bytes.size();) {
+        const std::size_t end = std::min(bytes.find('\0', start), bytes.size());
+        words.emplace_back(bytes.substr(start, end - start));
+        for (Unit unit : {Unit::hertz, Unit::ohm, Unit::farad}) read_value(words.back(), unit);
+        start = end + 1;
+    }
+    read_command_line(words);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -50,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     console::produces_character(bytes);
     console::edit(bytes, {});
+    if (data[0] & 0x20) read_command_line_words(bytes.substr(1));
     static std::FILE* nowhere = std::fopen("/dev/null", "w");
     std::FILE* input = fmemopen(const_cast<std::uint8_t*>(data + 1), size - 1, "r");
     if (input == nullptr || nowhere == nullptr) return 0;
