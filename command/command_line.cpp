@@ -74,6 +74,7 @@ void write_design(const Request& request) {
 }  // namespace
 
 int command_line(int argc, char** argv) {
+    console::use_bytes_as_they_are();
     const Reading reading = read_command_line(console::arguments(argc, argv));
     // The locale only for what is written in its character set: a netlist
     // and JSON have their own, and the usage is ASCII.

@@ -15,6 +15,10 @@ void start();
 // unless the user said otherwise.
 void start_quietly();
 
+// The standard streams carry the program's bytes as they are (on Windows,
+// without line-end translation); start and start_quietly do this too.
+void use_bytes_as_they_are();
+
 // The command line's arguments after the program's name, in UTF-8: on
 // Windows from the console's own wide characters, elsewhere decoded from
 // the locale's character set.

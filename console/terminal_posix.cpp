@@ -278,6 +278,8 @@ void start() {
     set_mode({Encoding::utf8, !ambiguous_drawn_wide()});
 }
 
+void use_bytes_as_they_are() {}
+
 void start_quietly() {
     if (const auto encoding = double_byte_locale()) {
         set_mode({*encoding, false});

@@ -37,12 +37,16 @@ bool is_console(DWORD handle_name) {
 
 }  // namespace
 
-void start() {
+void use_bytes_as_they_are() {
     // The bytes written and read are the program's own: no line end
     // translation, no Ctrl-Z as the end of a pipe.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     _setmode(_fileno(stdin), _O_BINARY);
+}
+
+void start() {
+    use_bytes_as_they_are();
     // Held until flushed (each question, the report), so the console is never
     // handed part of a UTF-8 sequence.
     std::setvbuf(stdout, nullptr, _IOFBF, 1 << 14);
