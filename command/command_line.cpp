@@ -4,12 +4,16 @@
 #include <string>
 
 #include "command/request.h"
+#include "console/file.h"
 #include "console/output.h"
 #include "console/terminal.h"
 #include "design/design.h"
 #include "design/elements.h"
 #include "design/state.h"
+#include "design/series.h"
 #include "report/json.h"
+#include "report/plot.h"
+#include "report/response_csv.h"
 #include "report/search_data.h"
 #include "report/sections.h"
 #include "report/spice.h"
@@ -49,26 +53,53 @@ void set_state(const Request& request) {
     }
 }
 
-void write_design(const Request& request) {
+// The plot, whole or not at all; false, and why on standard error, when
+// it cannot be written.
+bool write_plot(const Request& request, const Design& built, const Design* ideal) {
+    const std::string failure = console::write_whole_file(request.plot, plot_svg(built, ideal, request.series));
+    if (failure.empty()) return true;
+    console::start_quietly();
+    const console::Mode mode = console::mode();
+    console::set_mode({mode.encoding, false});
+    console::write_to(stderr);
+    console::write_utf8("quelvane: cannot write the plot to '" + request.plot + "': " + failure + "\n");
+    console::flush();
+    console::write_to(stdout);
+    console::set_mode(mode);
+    return false;
+}
+
+// Returns false when the plot could not be written; nothing else is then.
+bool write_design(const Request& request) {
     set_state(request);
     element_values();
-    const Design design = current_design();
+    const Design ideal = current_design();
+    const bool standard = request.series != Series::none;
+    const Design built = standard ? rounded_to(ideal, request.series) : ideal;
+    const Design* compared = standard ? &ideal : nullptr;
+    if (!request.plot.empty() && !write_plot(request, built, compared)) return false;
     switch (request.format) {
         case Format::drawing:
             console::start();
-            drawing();
+            // The report draws what stands in the element values.
+            for (int i = 1; i <= built.order; ++i) c[i] = static_cast<float>(built.c[i]);
+            draw_report();
             break;
         case Format::sections:
             console::start();
-            write_sections(design);
+            write_sections(built, compared, request.series);
             break;
         case Format::spice:
-            console::write_bytes(netlist(design));
+            console::write_bytes(netlist(built, request.series));
             break;
         case Format::json:
-            console::write_bytes(json_text(design));
+            console::write_bytes(json_text(built, compared, request.series));
+            break;
+        case Format::response:
+            console::write_bytes(response_csv(built, compared));
             break;
     }
+    return true;
 }
 
 }  // namespace
@@ -90,7 +121,7 @@ int command_line(int argc, char** argv) {
             console::write_utf8("quelvane " QUELVANE_VERSION "\n");
             break;
         case Request::Action::design:
-            write_design(reading.request);
+            if (!write_design(reading.request)) return 1;
             break;
     }
     return console::flush() ? 0 : 1;

@@ -29,6 +29,8 @@ struct Options {
     CLI::Option* resistor = valued("-R,--resistor");
     CLI::Option* capacitor = valued("-C,--capacitor");
     CLI::Option* format = valued("--format");
+    CLI::Option* series = valued("--series");
+    CLI::Option* plot = valued("--plot");
 
     Options() { app.allow_extras(); }
 
@@ -116,11 +118,14 @@ Check read_quantity(const CLI::Option* option, Unit unit, float& base) {
 }
 
 Check read_format(const CLI::Option* option, Format& format) {
-    const char* expects = "drawing, sections, spice or json";
+    const char* expects = "drawing, sections, spice, json or response";
     std::string text;
     if (Check c = value_of(option, expects, text); c.failed()) return c;
-    constexpr std::pair<const char*, Format> formats[] = {
-        {"drawing", Format::drawing}, {"sections", Format::sections}, {"spice", Format::spice}, {"json", Format::json}};
+    constexpr std::pair<const char*, Format> formats[] = {{"drawing", Format::drawing},
+                                                          {"sections", Format::sections},
+                                                          {"spice", Format::spice},
+                                                          {"json", Format::json},
+                                                          {"response", Format::response}};
     for (const auto& [name, f] : formats)
         if (text == name) {
             format = f;
@@ -140,6 +145,26 @@ std::string listed(std::initializer_list<const CLI::Option*> options) {
         if (option->get_expected_max() > 0) names += "=RIPPLE";
     }
     return names;
+}
+
+// E6 to E192, in either case.
+Check read_series(const CLI::Option* option, Series& series) {
+    const char* expects = "E6, E12, E24, E48, E96 or E192";
+    std::string text;
+    if (Check c = value_of(option, expects, text); c.failed()) return c;
+    constexpr std::pair<const char*, Series> known[] = {{"6", Series::e6},   {"12", Series::e12}, {"24", Series::e24},
+                                                        {"48", Series::e48}, {"96", Series::e96}, {"192", Series::e192}};
+    if (text.size() > 1 && (text[0] == 'E' || text[0] == 'e'))
+        for (const auto& [number, s] : known)
+            if (text.substr(1) == number) {
+                series = s;
+                return {};
+            }
+    return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
+}
+
+Check read_plot(const CLI::Option* option, std::string& file) {
+    return value_of(option, "the name of the SVG file to write", file);
 }
 
 // Exactly one of the options: which one, or why not.
@@ -177,7 +202,11 @@ Check read_design(const Options& o, Request& request) {
                     : "--resistor goes with --lowpass; a high-pass design takes --capacitor"};
     if (Check c = read_quantity(low ? o.resistor : o.capacitor, low ? Unit::ohm : Unit::farad, request.equal); c.failed())
         return c;
-    if (o.format->count() > 0) return read_format(o.format, request.format);
+    if (o.format->count() > 0)
+        if (Check c = read_format(o.format, request.format); c.failed()) return c;
+    if (o.series->count() > 0)
+        if (Check c = read_series(o.series, request.series); c.failed()) return c;
+    if (o.plot->count() > 0) return read_plot(o.plot, request.plot);
     return {};
 }
 

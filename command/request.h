@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "design/section.h"
+#include "design/series.h"
 
 namespace quelvane {
 
-enum class Format { drawing, sections, spice, json };
+enum class Format { drawing, sections, spice, json, response };
 
 struct Request {
     enum class Action { design, help, version } action = Action::design;
@@ -18,6 +19,8 @@ struct Request {
     float cutoff_hz = 0;
     float equal = 0;  // the resistor in ohms (low-pass) or the capacitor in farads (high-pass)
     Format format = Format::drawing;
+    Series series = Series::none;
+    std::string plot;  // the SVG file to write, in UTF-8; empty for none
 };
 
 struct Reading {

@@ -4,7 +4,8 @@ namespace quelvane {
 
 const char usage[] =
     "Usage: quelvane                       the dialogue: questions, then the report\n"
-    "       quelvane FAMILY KIND --order=N --cutoff=FREQ ELEMENT [--format=F]\n"
+    "       quelvane FAMILY KIND --order=N --cutoff=FREQ ELEMENT [--series=E] [--format=F]\n"
+    "                [--plot=FILE.svg]\n"
     "       quelvane --help | --version\n"
     "\n"
     "Designs a filter of unity-gain Sallen-Key sections and writes it, asking nothing.\n"
@@ -17,14 +18,19 @@ const char usage[] =
     "  ELEMENT  the element every series position has:\n"
     "  -R, --resistor=R     low-pass, in ohms: 10k, 4k7, 10kohm\n"
     "  -C, --capacitor=C    high-pass, in farads: 4.7n, 2n2, 470p, 2.2u\n"
+    "  --series=E           round every computed element to E6, E12, E24, E48, E96\n"
+    "                       or E192, and say what that does to the filter\n"
     "  --format=F           drawing (the default): the report's drawing and table\n"
     "                       sections: every section's parts, f0, Q and op-amp GBW\n"
     "                       spice: a netlist for ngspice\n"
     "                       json: the design and its sections as numbers\n"
+    "                       response: magnitude, phase and group delay as CSV\n"
+    "  --plot=FILE.svg      also write a Bode plot of the response to FILE.svg\n"
     "  -h, --help           this text\n"
     "  --version            the version\n"
     "\n"
     "Values take an SI prefix (p n u m k M G T; m is milli, M mega) and the unit.\n"
-    "Exit status: 0 done, 1 output failed, 2 a bad command line.\n";
+    "Exit status: 0 done, 1 output (or the plot) could not be written, 2 a bad\n"
+    "command line.\n";
 
 }  // namespace quelvane

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <iconv.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
@@ -249,23 +250,20 @@ std::optional<Encoding> double_byte_locale() {
     return shift_jis_encoding(nl_langinfo(CODESET));
 }
 
-// A double-byte argument as UTF-8: the characters the program knows, and
-// U+FFFD for any other.
-std::string from_double_byte(std::string_view bytes) {
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const unsigned lead = static_cast<unsigned char>(bytes[i]);
-        const bool two = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
-        if (!two || i + 1 == bytes.size()) {
-            text += lead < 0x80 ? static_cast<char>(lead) : '?';
-            continue;
-        }
-        const unsigned code = lead << 8 | static_cast<unsigned char>(bytes[++i]);
-        const char32_t ch = decode_double_byte(code);
-        char utf8[4];
-        text.append(utf8, to_utf8(ch != 0 ? ch : U'\uFFFD', utf8));
-    }
-    return text;
+// An argument in the locale's character set as UTF-8, whole, so that a file
+// name turns back into the same bytes; as it is if it is not of that set.
+std::string to_utf8_from(const char* codeset, std::string_view bytes) {
+    iconv_t from_locale = iconv_open("UTF-8", codeset);
+    if (from_locale == reinterpret_cast<iconv_t>(-1)) return std::string(bytes);
+    std::string out(bytes.size() * 3 + 1, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    char* into = out.data();
+    std::size_t in_left = bytes.size(), out_left = out.size();
+    const bool done = iconv(from_locale, &in, &in_left, &into, &out_left) != static_cast<std::size_t>(-1);
+    iconv_close(from_locale);
+    if (!done) return std::string(bytes);
+    out.resize(static_cast<std::size_t>(into - out.data()));
+    return out;
 }
 
 }  // namespace
@@ -295,7 +293,8 @@ std::vector<std::string> arguments(int argc, char** argv) {
         for (const char* c = argv[i]; *c != '\0'; ++c) ascii = ascii && static_cast<unsigned char>(*c) < 0x80;
     const bool double_byte = !ascii && double_byte_locale().has_value();
     std::vector<std::string> words;
-    for (int i = 1; i < argc; ++i) words.push_back(double_byte ? from_double_byte(argv[i]) : std::string(argv[i]));
+    for (int i = 1; i < argc; ++i)
+        words.push_back(double_byte ? to_utf8_from(nl_langinfo(CODESET), argv[i]) : std::string(argv[i]));
     return words;
 }
 

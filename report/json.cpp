@@ -21,25 +21,36 @@ double shortest(float value) {
     return d;
 }
 
-Json section_json(const Design& d, const Section& s) {
+Json elements_json(const Design& d, const Section& s) {
     Json elements = Json::object();
     for (int i = 0; i < s.order; ++i) elements[element_name(d.kind, true, s.first + i)] = shortest(static_cast<float>(s.series));
     for (int i = 0; i < s.order; ++i)
         elements[element_name(d.kind, false, s.first + i)] = shortest(static_cast<float>(s.element[i]));
-    const Figures f = figures_of(s);
+    return elements;
+}
+
+Json section_json(const Design& d, const Section& s, const Section* ideal) {
+    const Figures i = ideal != nullptr ? figures_of(*ideal) : Figures{};
+    const Figures f = figures_of(s, 0, ideal != nullptr ? &i : nullptr);
     Json j;
     j["order"] = s.order;
-    j["elements"] = elements;
-    if (s.order == 3) j["pole_hz"] = f.pole_hz;
+    j["elements"] = elements_json(d, s);
+    if (ideal != nullptr) j["ideal_elements"] = elements_json(d, *ideal);
+    if (s.order == 3) {
+        j["pole_hz"] = f.pole_hz;
+        if (ideal != nullptr) j["ideal_pole_hz"] = i.pole_hz;
+    }
     j["f0_hz"] = f.f0_hz;
+    if (ideal != nullptr) j["ideal_f0_hz"] = i.f0_hz;
     j["q"] = f.q;
+    if (ideal != nullptr) j["ideal_q"] = i.q;
     j["gbw_hz"] = required_gbw(s);
     return j;
 }
 
 }  // namespace
 
-std::string json_text(const Design& d) {
+std::string json_text(const Design& d, const Design* ideal, Series series) {
     Json j;
     j["family"] = family_key(d.family);
     j["ripple_db"] = d.family >= 2 ? Json(ripple_db(d.family)) : Json(nullptr);
@@ -47,10 +58,12 @@ std::string json_text(const Design& d) {
     j["order"] = d.order;
     j["cutoff_hz"] = shortest(static_cast<float>(d.cutoff_hz));
     j[d.kind == Kind::lowpass ? "resistor_ohm" : "capacitor_f"] = shortest(static_cast<float>(d.equal));
+    j["series"] = series != Series::none ? Json(series_name(series)) : Json(nullptr);
     Json sections = Json::array();
-    Section list[most_sections];
+    Section list[most_sections], ideal_list[most_sections];
     const int count = sections_of(d, list);
-    for (int i = 0; i < count; ++i) sections.push_back(section_json(d, list[i]));
+    if (ideal != nullptr) sections_of(*ideal, ideal_list);
+    for (int k = 0; k < count; ++k) sections.push_back(section_json(d, list[k], ideal != nullptr ? &ideal_list[k] : nullptr));
     j["sections"] = sections;
     return j.dump(2) + "\n";
 }

@@ -34,6 +34,19 @@ std::string family_name(int family) {
     return "";
 }
 
+const char* series_name(Series series) {
+    switch (series) {
+        case Series::none: return "";
+        case Series::e6: return "E6";
+        case Series::e12: return "E12";
+        case Series::e24: return "E24";
+        case Series::e48: return "E48";
+        case Series::e96: return "E96";
+        case Series::e192: return "E192";
+    }
+    return "";
+}
+
 const char* family_key(int family) { return family == 0 ? "butterworth" : family == 1 ? "bessel" : "chebyshev"; }
 
 }  // namespace quelvane

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "design/design.h"
+#include "design/series.h"
 
 namespace quelvane {
 
@@ -24,5 +25,8 @@ std::string family_name(int family);
 
 // "butterworth", "bessel", "chebyshev".
 const char* family_key(int family);
+
+// "E24"; empty for none.
+const char* series_name(Series series);
 
 }  // namespace quelvane

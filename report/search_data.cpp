@@ -95,13 +95,13 @@ void search_data() {
     // met from it; the report still draws only the two kinds it knows.
     if (k != 1 && k != 2) return;
     print(U"\n\n");
-    drawing();
+    element_values();
+    draw_report();
 }
 
-void drawing() {
+void draw_report() {
     if (k != 1 && k != 2) return;
     low = k == 1;
-    element_values();
     a = n % 2;
     tm = low ? r : cp;
     calcul();

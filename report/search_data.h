@@ -7,7 +7,8 @@ namespace quelvane {
 // for a kind other than low-pass (1) or high-pass (2).
 void search_data();
 
-// The same report without the two newlines it starts with.
-void drawing();
+// The same report from the element values already in c, without the two
+// newlines it starts with.
+void draw_report();
 
 }  // namespace quelvane

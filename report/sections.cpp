@@ -1,6 +1,9 @@
 #include "report/sections.h"
 
+#include <charconv>
 #include <string_view>
+
+#include "design/response.h"
 
 #include "console/output.h"
 #include "report/names.h"
@@ -41,8 +44,8 @@ struct Line {
 };
 
 // Where each column starts.
-constexpr int part_column = 9, role_column = 15, value_column = 25, figure_column = 38,
-              ideal_column = 46;
+constexpr int part_column = 9, role_column = 15, value_column = 25, figure_column = 38, ideal_column = 46,
+              built_column = 57, change_column = 68;
 
 std::u32string_view unit_of(bool resistor) { return resistor ? U"Ω" : U"F"; }
 
@@ -65,45 +68,56 @@ int parts_of(const Design& design, const Section& s, Part parts[6]) {
     return count;
 }
 
+// A figure of a section: as built, and with the ideal values beside it.
 struct Figure {
     std::string_view name;
-    Text value;
+    double built = 0, ideal = 0;
+    bool frequency = true;
+
+    Text shown(double value) const { return frequency ? quantity(value, U"Hz") : plain_figure(value); }
 };
 
-int figures_of_section(const Section& s, Figure figures[4]) {
-    const Figures f = figures_of(s);
+int figures_of_sections(const Section& built, const Section* ideal, Figure figures[4]) {
+    const Figures i = ideal != nullptr ? figures_of(*ideal) : Figures{};
+    const Figures b = figures_of(built, 0, ideal != nullptr ? &i : nullptr);
     int count = 0;
-    if (s.order == 3) figures[count++] = {"pole", quantity(f.pole_hz, U"Hz")};
-    figures[count++] = {"f0", quantity(f.f0_hz, U"Hz")};
-    figures[count++] = {"Q", plain_figure(f.q)};
-    figures[count++] = {"GBW", quantity(required_gbw(s), U"Hz")};
+    if (built.order == 3) figures[count++] = {"pole", b.pole_hz, i.pole_hz};
+    figures[count++] = {"f0", b.f0_hz, i.f0_hz};
+    figures[count++] = {"Q", b.q, i.q, false};
+    figures[count++] = {"GBW", required_gbw(built), ideal != nullptr ? required_gbw(*ideal) : 0};
     return count;
 }
 
-void write_title(const Design& d) {
+void write_title(const Design& d, Series series) {
     Line line;
     line.add_ascii(family_name(d.family))
         .add_ascii(d.kind == Kind::lowpass ? " low-pass, order " : " high-pass, order ")
-        .add_ascii(std::to_string(d.order))
-        .add_ascii(", cutoff ")
+        .add_ascii(std::to_string(d.order));
+    if (series != Series::none) line.add_ascii(", ").add_ascii(series_name(series)).add_ascii(" values");
+    line.add_ascii(", cutoff ")
         .add(quantity(d.cutoff_hz, U"Hz").view())
         .add_ascii(d.kind == Kind::lowpass ? ", resistor " : ", capacitor ")
         .add(quantity(d.equal, unit_of(d.kind == Kind::lowpass)).view());
     line.write();
 }
 
-void write_heading() {
+void write_heading(bool compared) {
     Line line;
     line.add_ascii("Section").to(part_column).add_ascii("Part").to(role_column).add_ascii("Role").to(value_column);
-    line.add_ascii("Value").to(figure_column).add_ascii("Figure").to(ideal_column).add_ascii("Value");
+    line.add_ascii("Value").to(figure_column).add_ascii("Figure").to(ideal_column);
+    if (compared) {
+        line.add_ascii("Ideal").to(built_column).add_ascii("Built").to(change_column).add_ascii("Change");
+    } else {
+        line.add_ascii("Value");
+    }
     line.write();
 }
 
-void write_section(const Design& design, const Section& s, int number) {
+void write_section(const Design& design, const Section& s, const Section* ideal, int number) {
     Part parts[6];
     Figure figures[4];
     const int part_count = parts_of(design, s, parts);
-    const int figure_count = figures_of_section(s, figures);
+    const int figure_count = figures_of_sections(s, ideal, figures);
     for (int row = 0; row < part_count || row < figure_count; ++row) {
         Line line;
         if (row == 0) line.add_ascii(std::to_string(number));
@@ -112,22 +126,50 @@ void write_section(const Design& design, const Section& s, int number) {
             line.to(part_column).add_ascii(p.name).to(role_column).add_ascii(role_name(p.role)).to(value_column);
             line.add(quantity(p.value, unit_of(p.resistor)).view());
         }
-        if (row < figure_count) line.to(figure_column).add_ascii(figures[row].name).to(ideal_column).add(figures[row].value.view());
+        if (row < figure_count) {
+            const Figure& f = figures[row];
+            line.to(figure_column).add_ascii(f.name).to(ideal_column);
+            if (ideal == nullptr) {
+                line.add(f.shown(f.built).view());
+            } else {
+                line.add(f.shown(f.ideal).view()).to(built_column).add(f.shown(f.built).view());
+                line.to(change_column).add(percent(f.built / f.ideal - 1).view());
+            }
+        }
         line.write();
     }
 }
 
+// What the standard values do to the whole filter, in one line.
+void write_summary(const Design& built, const Design& ideal, Series series) {
+    const Deviation d = deviation_of(built, ideal);
+    Text db;
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, d.pass_band_db, std::chars_format::fixed, 3).ptr;
+    db.add_ascii({digits, static_cast<std::size_t>(end - digits)});
+    Line line;
+    line.add_ascii("With ").add_ascii(series_name(series)).add_ascii(" values the cutoff moves by ");
+    line.add(percent(d.cutoff_shift).view()).add_ascii(" and the pass band stays within ").add(db.view());
+    line.add_ascii(" dB of the ideal.");
+    line.write();
+}
+
 }  // namespace
 
-void write_sections(const Design& design) {
-    write_title(design);
+void write_sections(const Design& built, const Design* ideal, Series series) {
+    write_title(built, series);
     console::write(U"\n");
-    write_heading();
-    Section sections[most_sections];
-    const int count = sections_of(design, sections);
+    write_heading(ideal != nullptr);
+    Section sections[most_sections], ideal_sections[most_sections];
+    const int count = sections_of(built, sections);
+    if (ideal != nullptr) sections_of(*ideal, ideal_sections);
     for (int i = 0; i < count; ++i) {
         if (i > 0) console::write(U"\n");
-        write_section(design, sections[i], i + 1);
+        write_section(built, sections[i], ideal != nullptr ? &ideal_sections[i] : nullptr, i + 1);
+    }
+    if (ideal != nullptr) {
+        console::write(U"\n");
+        write_summary(built, *ideal, series);
     }
 }
 

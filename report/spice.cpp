@@ -132,7 +132,7 @@ std::string spice_number(float value, std::size_t least_digits) {
     return mantissa += suffix;
 }
 
-std::string netlist(const Design& d) {
+std::string netlist(const Design& d, Series series) {
     Section sections[most_sections];
     const int count = sections_of(d, sections);
     double most_needed = 0;
@@ -147,8 +147,9 @@ std::string netlist(const Design& d) {
     const bool low = d.kind == Kind::lowpass;
     std::string out = "quelvane: " + family_name(d.family) + (low ? " low-pass" : " high-pass") + ", order " +
                       std::to_string(d.order) + ", cutoff " + hertz(d.cutoff_hz) +
-                      (low ? ", resistor " + ascii(quantity(d.equal, U"Ω")) : ", capacitor " + ascii(quantity(d.equal, U"F"))) +
-                      "\n";
+                      (low ? ", resistor " + ascii(quantity(d.equal, U"Ω")) : ", capacitor " + ascii(quantity(d.equal, U"F")));
+    if (series != Series::none) out += std::string(", ") + series_name(series) + " values";
+    out += "\n";
     out += "\n* The op-amps' gain-bandwidth product in Hz. This one makes them ideal for\n";
     out += "* this design; a real part needs at least " + hertz(most_needed) + " (section " +
            std::to_string(most_demanding) + ").\n";

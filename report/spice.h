@@ -3,6 +3,7 @@
 #include <string>
 
 #include "design/design.h"
+#include "design/series.h"
 
 namespace quelvane {
 
@@ -10,7 +11,7 @@ namespace quelvane {
 // values the program computed, each amplifier one single-pole op-amp of a
 // gain-bandwidth product set once, and an AC sweep from two decades below
 // the cutoff to two above. ASCII.
-std::string netlist(const Design& design);
+std::string netlist(const Design& design, Series series = Series::none);
 
 // A value as SPICE reads it: the float's digits exactly, at least
 // least_digits of them, and SPICE's suffix (meg for mega, as its m is milli).

@@ -1,0 +1,72 @@
+#include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <vector>
+
+#include "console/codeset.h"
+#include "console/file.h"
+
+namespace quelvane::console {
+
+namespace {
+
+// The path in the locale's character set, as the system takes file names:
+// the command line's words were turned into UTF-8 from it.
+std::string native(const std::string& path) {
+    bool ascii = true;
+    for (char c : path) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return path;
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    if (!shift_jis_encoding(codeset)) return path;
+    iconv_t to_native = iconv_open(codeset, "UTF-8");
+    if (to_native == reinterpret_cast<iconv_t>(-1)) return path;
+    std::vector<char> out(path.size() * 2 + 1);
+    char* in = const_cast<char*>(path.data());
+    char* into = out.data();
+    std::size_t in_left = path.size(), out_left = out.size();
+    const bool done = iconv(to_native, &in, &in_left, &into, &out_left) != static_cast<std::size_t>(-1);
+    iconv_close(to_native);
+    return done ? std::string(out.data(), into) : path;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string write_whole_file(const std::string& path, std::string_view bytes) {
+    const std::string target = native(path);
+    // Beside the file, so that the rename stays on one file system; made
+    // afresh, so that nothing already there is written through.
+    std::string temporary = target + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) return std::strerror(errno);
+    // As a new file would be made: what the umask leaves of rw-rw-rw-.
+    const mode_t mask = umask(0);
+    umask(mask);
+    int error = 0;
+    if (fchmod(fd, 0666 & ~mask) != 0 || !write_all(fd, bytes) || fsync(fd) != 0) error = errno;
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+    if (error != 0) {
+        unlink(temporary.c_str());
+        return std::strerror(error);
+    }
+    return {};
+}
+
+}  // namespace quelvane::console

@@ -1,0 +1,116 @@
+#include "design/response.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace quelvane {
+
+namespace {
+
+// The fiftieth root of ten, by Newton's method at compile time.
+constexpr double fiftieth_root_of_ten() {
+    double x = 1.05;
+    for (int i = 0; i < 60; ++i) {
+        double power = 1;
+        for (int j = 0; j < 49; ++j) power *= x;
+        x -= (power * x - 10) / (50 * power);
+    }
+    return x;
+}
+
+constexpr double step = fiftieth_root_of_ten();
+constexpr double degrees_per_radian = 180 / std::numbers::pi;
+
+}  // namespace
+
+double sweep_hz(double cutoff_hz, int i) {
+    // Whole decades exactly, the steps between them by multiplication.
+    const int from_start = i, decade = from_start / 50;
+    double hz = cutoff_hz / 100;
+    for (int d = 0; d < decade; ++d) hz *= 10;
+    for (int s = 0; s < from_start % 50; ++s) hz *= step;
+    return hz;
+}
+
+Cascade cascade_of(const Design& design) {
+    Cascade c;
+    Section sections[most_sections];
+    c.count = sections_of(design, sections);
+    c.lowpass = design.kind == Kind::lowpass;
+    c.scale_hz = design.cutoff_hz;
+    for (int i = 0; i < c.count; ++i) {
+        c.sections[i] = transfer_function(sections[i]);
+        c.orders[i] = roots_of(c.sections[i].denominator, c.poles[i]);
+    }
+    return c;
+}
+
+// Each section's H = N(x) / D(x) with x = j f / fc. N is a positive constant
+// (low-pass) or a positive constant times x to the section's order
+// (high-pass); D has positive coefficients and its roots to the left.
+Response response_at(const Cascade& c, double hz) {
+    Response r;
+    r.hz = hz;
+    const double w = hz / c.scale_hz;
+    const Complex x(0, w);
+    double power = 1, phase = 0, delay = 0;
+    for (int i = 0; i < c.count; ++i) {
+        power *= std::norm(value_at(c.sections[i].numerator, x)) / std::norm(value_at(c.sections[i].denominator, x));
+        if (!c.lowpass) phase += c.orders[i] * std::numbers::pi / 2;
+        for (int k = 0; k < c.orders[i]; ++k) {
+            // arg(x - p) rises from its value at DC to pi/2 without a jump,
+            // as x - p has a positive real part.
+            const double a = -c.poles[i][k].real(), b = c.poles[i][k].imag();
+            phase -= std::atan2(w - b, a);
+            delay += a / (a * a + (w - b) * (w - b));
+        }
+    }
+    r.magnitude_db = 10 * std::log10(power);
+    r.phase_deg = phase * degrees_per_radian;
+    r.group_delay_s = delay / (2 * std::numbers::pi * c.scale_hz);
+    return r;
+}
+
+namespace {
+
+// Where the built magnitude falls to level for the last time on the way out
+// of the pass band: above the cutoff for a low-pass design, below it for a
+// high-pass one. A fine sweep finds the step, halving finds the point.
+double edge_at(const Cascade& built, double level_db, double cutoff_hz) {
+    const bool low = built.lowpass;
+    const auto passes = [&](double hz) { return response_at(built, hz).magnitude_db >= level_db; };
+    // From a decade inside the stop band toward the pass band.
+    constexpr int per_decade = 200;
+    const double factor = std::pow(10.0, 1.0 / per_decade);
+    double outer = low ? cutoff_hz * 10 : cutoff_hz / 10;
+    double inner = outer;
+    for (int i = 0; i < 2 * per_decade && !passes(inner); ++i) {
+        outer = inner;
+        inner = low ? inner / factor : inner * factor;
+    }
+    for (int i = 0; i < 50; ++i) {
+        const double middle = std::sqrt(inner * outer);
+        (passes(middle) ? inner : outer) = middle;
+    }
+    return std::sqrt(inner * outer);
+}
+
+}  // namespace
+
+Deviation deviation_of(const Design& built, const Design& ideal) {
+    const Cascade b = cascade_of(built), i = cascade_of(ideal);
+    const double fc = ideal.cutoff_hz;
+    Deviation d;
+    d.cutoff_shift = edge_at(b, response_at(i, fc).magnitude_db, fc) / fc - 1;
+    // The pass band from three decades inside up to the cutoff, finely.
+    constexpr int points = 600;
+    const double factor = std::pow(10.0, 3.0 / points);
+    double hz = built.kind == Kind::lowpass ? fc / 1000 : fc * 1000;
+    for (int k = 0; k <= points; ++k) {
+        d.pass_band_db = std::max(d.pass_band_db, std::abs(response_at(b, hz).magnitude_db - response_at(i, hz).magnitude_db));
+        hz = built.kind == Kind::lowpass ? hz * factor : hz / factor;
+    }
+    return d;
+}
+
+}  // namespace quelvane

@@ -1,0 +1,47 @@
+// What the whole cascade does to a sine: its magnitude, phase and group
+// delay, from each section's own transfer function.
+#pragma once
+
+#include "design/design.h"
+
+namespace quelvane {
+
+struct Response {
+    double hz = 0;
+    double magnitude_db = 0;
+    double phase_deg = 0;      // unwrapped: 0 at DC for a low-pass design
+    double group_delay_s = 0;
+};
+
+// The cascade of a design, ready to be evaluated at any frequency.
+struct Cascade {
+    TransferFunction sections[most_sections];
+    Complex poles[most_sections][3];
+    int orders[most_sections] = {};
+    int count = 0;
+    bool lowpass = true;
+    double scale_hz = 1;
+};
+
+Cascade cascade_of(const Design& design);
+
+Response response_at(const Cascade& cascade, double hz);
+
+// Fifty points a decade, from two decades below the cutoff to two above.
+constexpr int sweep_points = 201;
+
+// The frequency of point i of the sweep.
+double sweep_hz(double cutoff_hz, int i);
+
+// How far standard values move the built filter from the ideal one: the
+// shift of the frequency where the magnitude falls to the level the ideal
+// one has at the cutoff, and the largest difference of the magnitudes
+// across the pass band.
+struct Deviation {
+    double cutoff_shift = 0;  // a fraction: 0.01 is 1 % higher
+    double pass_band_db = 0;
+};
+
+Deviation deviation_of(const Design& built, const Design& ideal);
+
+}  // namespace quelvane

@@ -1,0 +1,25 @@
+// The IEC 60063 series of preferred values, and the nearest of them to any value.
+#pragma once
+
+#include <span>
+
+#include "design/design.h"
+
+namespace quelvane {
+
+enum class Series { none, e6, e12, e24, e48, e96, e192 };
+
+// One decade of the series as the standard lists it, in hundredths: 100 for
+// 1.0 (or 1.00), 470 for 4.7.
+std::span<const short> series_values(Series series);
+
+// The value of the series nearest to value on a logarithmic scale, in any
+// decade; value itself when the series is none or value is not positive and
+// finite.
+float nearest_in_series(float value, Series series);
+
+// The design with every computed element rounded to the series; the equal
+// element stays as it is.
+Design rounded_to(const Design& design, Series series);
+
+}  // namespace quelvane

@@ -1,0 +1,233 @@
+#include "report/plot.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "console/encoding.h"
+#include "design/response.h"
+#include "report/names.h"
+#include "report/quantity.h"
+
+namespace quelvane {
+
+namespace {
+
+// The picture's geometry, in pixels.
+constexpr double width = 800, height = 640;
+constexpr double left = 80, right = 770;
+constexpr double magnitude_top = 90, magnitude_bottom = 390;
+constexpr double delay_top = 440, delay_bottom = 590;
+
+constexpr std::string_view built_color = "#1f5fbf", ideal_color = "#e07b1a", grid_color = "#d8d8d8";
+constexpr std::string_view font = R"(font-family="DejaVu Sans, Helvetica, Arial, sans-serif")";
+
+std::string number(double value) {
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 2).ptr;
+    std::string text(digits, end);
+    while (text.ends_with('0')) text.pop_back();
+    if (text.ends_with('.')) text.pop_back();
+    return text == "-0" ? "0" : text;
+}
+
+// The shortest digits that read back as the same double.
+std::string exact(double value) {
+    char digits[32];
+    return {digits, std::to_chars(digits, digits + sizeof digits, value).ptr};
+}
+
+// The labels' characters as the SVG's UTF-8.
+std::string utf8(std::u32string_view text) {
+    std::string out;
+    for (char32_t ch : text) {
+        char bytes[4];
+        out.append(bytes, console::to_utf8(ch, bytes));
+    }
+    return out;
+}
+
+// A round value with an SI prefix and unit, for an axis: 10 kHz, 200 µs.
+std::string axis_label(double value, std::u32string_view unit) {
+    std::string text = utf8(quantity(value, unit).view());
+    // 10.00 kHz: a round value needs no decimals.
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos) {
+        std::size_t end = text.find(' ', point);
+        std::size_t last = end;
+        while (last > point + 1 && text[last - 1] == '0') --last;
+        if (last == point + 1) last = point;
+        text.erase(last, end - last);
+    }
+    return text;
+}
+
+struct Axes {
+    double low_hz, high_hz;
+    double top_db, bottom_db, db_step;
+    double top_s, s_step;
+
+    double x(double hz) const { return left + (right - left) * std::log10(hz / low_hz) / std::log10(high_hz / low_hz); }
+    double y_db(double db) const { return magnitude_top + (magnitude_bottom - magnitude_top) * (top_db - db) / (top_db - bottom_db); }
+    double y_s(double s) const { return delay_top + (delay_bottom - delay_top) * (top_s - s) / top_s; }
+};
+
+// 1, 2 or 5 times a power of ten, at least value.
+double nice_step(double value) {
+    double power = 1;
+    while (power > value) power /= 10;
+    while (power * 10 <= value) power *= 10;
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * power >= value) return m * power;
+    return 10 * power;
+}
+
+Axes axes_for(const Response* curves[2], int count, double cutoff_hz) {
+    Axes a{};
+    a.low_hz = cutoff_hz / 100;
+    a.high_hz = cutoff_hz * 100;
+    double highest = -1e300, lowest = 1e300, longest = 0;
+    for (int c = 0; c < count; ++c)
+        for (int i = 0; i < sweep_points; ++i) {
+            highest = std::max(highest, curves[c][i].magnitude_db);
+            lowest = std::min(lowest, curves[c][i].magnitude_db);
+            longest = std::max(longest, curves[c][i].group_delay_s);
+        }
+    // A little room above the pass band; below, at most 100 dB of the stop band.
+    a.top_db = 5 * std::ceil((highest + 1) / 5);
+    a.bottom_db = std::max(10 * std::floor(lowest / 10), 10 * std::floor((a.top_db - 85) / 10));
+    a.db_step = a.top_db - a.bottom_db > 60 ? 20 : 10;
+    a.s_step = nice_step(longest * 1.1 / 4);
+    a.top_s = a.s_step * std::ceil(longest * 1.1 / a.s_step);
+    return a;
+}
+
+void add_line(std::string& svg, double x1, double y1, double x2, double y2, std::string_view attributes) {
+    svg += "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) + "\" y2=\"" + number(y2) +
+           "\" " + std::string(attributes) + "/>\n";
+}
+
+void add_text(std::string& svg, double x, double y, std::string_view anchor, const std::string& text, int size = 12,
+              bool bold = false) {
+    svg += "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" text-anchor=\"" + std::string(anchor) + "\" " +
+           std::string(font) + " font-size=\"" + std::to_string(size) + "\"" + (bold ? " font-weight=\"bold\"" : "") +
+           " fill=\"#333\">" + text + "</text>\n";
+}
+
+// Decade lines through both panels, lighter ones between, labels below.
+void add_frequency_grid(std::string& svg, const Axes& a) {
+    double decade = 1;
+    while (decade > a.low_hz) decade /= 10;
+    while (decade * 10 <= a.low_hz) decade *= 10;
+    for (; decade <= a.high_hz * 1.0001; decade *= 10) {
+        for (int m = 1; m <= 9; ++m) {
+            const double hz = decade * m;
+            if (hz < a.low_hz * 0.9999 || hz > a.high_hz * 1.0001) continue;
+            const double x = a.x(hz);
+            const std::string stroke = m == 1 ? "stroke=\"#bbbbbb\"" : "stroke=\"" + std::string(grid_color) + "\" stroke-width=\"0.5\"";
+            const std::string data = m == 1 ? " data-hz=\"" + exact(hz) + "\"" : "";
+            add_line(svg, x, magnitude_top, x, magnitude_bottom, stroke + data);
+            add_line(svg, x, delay_top, x, delay_bottom, stroke);
+            if (m == 1) add_text(svg, x, delay_bottom + 18, "middle", axis_label(hz, U"Hz"));
+        }
+    }
+}
+
+void add_level_grids(std::string& svg, const Axes& a) {
+    // Lines at whole steps; the top of the panel may lie between them.
+    for (double db = a.db_step * std::floor(a.top_db / a.db_step); db >= a.bottom_db - 1e-9; db -= a.db_step) {
+        const double y = a.y_db(db);
+        add_line(svg, left, y, right, y, "stroke=\"#bbbbbb\" data-db=\"" + exact(db) + "\"");
+        add_text(svg, left - 8, y + 4, "end", number(db));
+    }
+    for (double s = 0; s <= a.top_s * 1.0001; s += a.s_step) {
+        const double y = a.y_s(s);
+        add_line(svg, left, y, right, y, "stroke=\"#bbbbbb\" data-s=\"" + exact(s) + "\"");
+        add_text(svg, left - 8, y + 4, "end", s == 0 ? "0" : axis_label(s, U"s"));
+    }
+}
+
+std::string points_of(const Response* curve, const Axes& a, bool magnitude) {
+    std::string points;
+    for (int i = 0; i < sweep_points; ++i) {
+        const double y = magnitude ? a.y_db(curve[i].magnitude_db) : a.y_s(curve[i].group_delay_s);
+        if (i > 0) points += ' ';
+        points += number(a.x(curve[i].hz)) + "," + number(y);
+    }
+    return points;
+}
+
+void add_curve(std::string& svg, const Response* curve, const Axes& a, bool magnitude, bool ideal) {
+    svg += "<polyline clip-path=\"url(#" + std::string(magnitude ? "magnitude" : "delay") + ")\" fill=\"none\" stroke=\"" +
+           std::string(ideal ? ideal_color : built_color) + "\" stroke-width=\"" + (ideal ? "1.5" : "2") + "\"" +
+           (ideal ? " stroke-dasharray=\"6 4\"" : "") + " stroke-linejoin=\"round\" points=\"" + points_of(curve, a, magnitude) +
+           "\"/>\n";
+}
+
+std::string design_name(const Design& d, Series series) {
+    std::string name = family_name(d.family) + (d.kind == Kind::lowpass ? " low-pass" : " high-pass") + ", order " +
+                       std::to_string(d.order) + ", cutoff " + utf8(quantity(d.cutoff_hz, U"Hz").view()) +
+                       (d.kind == Kind::lowpass ? ", resistor " + utf8(quantity(d.equal, U"Ω").view())
+                                                : ", capacitor " + utf8(quantity(d.equal, U"F").view()));
+    if (series != Series::none) name += std::string(", ") + series_name(series) + " values";
+    return name;
+}
+
+void add_legend(std::string& svg, const Design& d, bool compared, Series series) {
+    add_text(svg, left, 28, "start", design_name(d, series), 14, true);
+    const auto item = [&](double x, std::string_view color, bool dashed, const std::string& text) {
+        add_line(svg, x, 52, x + 30, 52,
+                 "stroke=\"" + std::string(color) + "\" stroke-width=\"2\"" + (dashed ? " stroke-dasharray=\"6 4\"" : ""));
+        add_text(svg, x + 36, 56, "start", text);
+    };
+    item(left, built_color, false, compared ? std::string("built with ") + series_name(series) + " values" : "response");
+    if (compared) item(left + 230, ideal_color, true, "ideal (the computed values)");
+}
+
+void add_cutoff(std::string& svg, const Axes& a, double cutoff_hz) {
+    const double x = a.x(cutoff_hz);
+    add_line(svg, x, magnitude_top, x, delay_bottom, "stroke=\"#555\" stroke-dasharray=\"3 3\" data-cutoff=\"1\"");
+    add_text(svg, x, magnitude_top - 8, "middle", "cutoff " + utf8(quantity(cutoff_hz, U"Hz").view()));
+}
+
+}  // namespace
+
+std::string plot_svg(const Design& built, const Design* ideal, Series series) {
+    static Response curves[2][sweep_points];
+    const Cascade cascades[2] = {cascade_of(built), ideal != nullptr ? cascade_of(*ideal) : Cascade{}};
+    const int count = ideal != nullptr ? 2 : 1;
+    const Response* all[2] = {curves[0], curves[1]};
+    for (int c = 0; c < count; ++c)
+        for (int i = 0; i < sweep_points; ++i) curves[c][i] = response_at(cascades[c], sweep_hz(built.cutoff_hz, i));
+    const Axes a = axes_for(all, count, built.cutoff_hz);
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(width) + "\" height=\"" + number(height) +
+           "\" viewBox=\"0 0 " + number(width) + " " + number(height) + "\">\n";
+    svg += "<defs>\n";
+    svg += "<clipPath id=\"magnitude\"><rect x=\"" + number(left) + "\" y=\"" + number(magnitude_top) + "\" width=\"" +
+           number(right - left) + "\" height=\"" + number(magnitude_bottom - magnitude_top) + "\"/></clipPath>\n";
+    svg += "<clipPath id=\"delay\"><rect x=\"" + number(left) + "\" y=\"" + number(delay_top) + "\" width=\"" +
+           number(right - left) + "\" height=\"" + number(delay_bottom - delay_top) + "\"/></clipPath>\n";
+    svg += "</defs>\n";
+    svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    add_legend(svg, built, ideal != nullptr, series);
+    add_frequency_grid(svg, a);
+    add_level_grids(svg, a);
+    add_text(svg, left, magnitude_top - 8, "start", "Magnitude (dB)", 12, true);
+    add_text(svg, left, delay_top - 8, "start", "Group delay", 12, true);
+    add_cutoff(svg, a, built.cutoff_hz);
+    for (int c = count - 1; c >= 0; --c) {
+        add_curve(svg, curves[c], a, true, c == 1);
+        add_curve(svg, curves[c], a, false, c == 1);
+    }
+    for (double top : {magnitude_top, delay_top}) {
+        const double bottom = top == magnitude_top ? magnitude_bottom : delay_bottom;
+        svg += "<rect x=\"" + number(left) + "\" y=\"" + number(top) + "\" width=\"" + number(right - left) +
+               "\" height=\"" + number(bottom - top) + "\" fill=\"none\" stroke=\"#888\"/>\n";
+    }
+    svg += "</svg>\n";
+    return svg;
+}
+
+}  // namespace quelvane

@@ -1,0 +1,44 @@
+#include "report/response_csv.h"
+
+#include <charconv>
+
+#include "design/response.h"
+
+namespace quelvane {
+
+namespace {
+
+// The shortest digits that read back as the same double.
+void add_number(std::string& out, double value) {
+    char digits[32];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+void add_response(std::string& out, const Response& r) {
+    out += ',';
+    add_number(out, r.magnitude_db);
+    out += ',';
+    add_number(out, r.phase_deg);
+    out += ',';
+    add_number(out, r.group_delay_s);
+}
+
+}  // namespace
+
+std::string response_csv(const Design& built, const Design* ideal) {
+    std::string out = "frequency_hz,magnitude_db,phase_deg,group_delay_s";
+    if (ideal != nullptr) out += ",ideal_magnitude_db,ideal_phase_deg,ideal_group_delay_s";
+    out += '\n';
+    const Cascade b = cascade_of(built);
+    const Cascade i = ideal != nullptr ? cascade_of(*ideal) : Cascade{};
+    for (int k = 0; k < sweep_points; ++k) {
+        const double hz = sweep_hz(built.cutoff_hz, k);
+        add_number(out, hz);
+        add_response(out, response_at(b, hz));
+        if (ideal != nullptr) add_response(out, response_at(i, hz));
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace quelvane
