@@ -142,8 +142,8 @@ const Refused refused[] = {
     {{"--butterworth", "--highpass", "-n", "7", "-f", "1k", "-C", "10kΩ"},
      "--capacitor expects a capacitance such as 4.7n, 2n2 or 4.7nF, not '10kΩ'"},
     {{"--butterworth", "--highpass", "-n", "7", "-f", "1k", "-C", "0n"}, "--capacitor expects a value above zero, not '0n'"},
-    {good_but({"--format=pdf"}), "--format expects drawing, sections, spice or json, not 'pdf'"},
-    {good_but({"--format"}), "--format expects drawing, sections, spice or json"},
+    {good_but({"--format=pdf"}), "--format expects drawing, sections, spice, json or response, not 'pdf'"},
+    {good_but({"--format"}), "--format expects drawing, sections, spice, json or response"},
     {good_but({"--lowpass=yes"}), "--lowpass is given twice"},
     {{"--butterworth=yes", "--lowpass", "-n", "7", "-f", "1k", "-R", "10k"}, "--butterworth takes no value, not 'yes'"},
 };
