@@ -217,14 +217,15 @@ std::string plot_svg(const Design& built, const Design* ideal, Series series) {
     add_text(svg, left, magnitude_top - 8, "start", "Magnitude (dB)", 12, true);
     add_text(svg, left, delay_top - 8, "start", "Group delay", 12, true);
     add_cutoff(svg, a, built.cutoff_hz);
-    for (int c = count - 1; c >= 0; --c) {
-        add_curve(svg, curves[c], a, true, c == 1);
-        add_curve(svg, curves[c], a, false, c == 1);
-    }
     for (double top : {magnitude_top, delay_top}) {
         const double bottom = top == magnitude_top ? magnitude_bottom : delay_bottom;
         svg += "<rect x=\"" + number(left) + "\" y=\"" + number(top) + "\" width=\"" + number(right - left) +
                "\" height=\"" + number(bottom - top) + "\" fill=\"none\" stroke=\"#888\"/>\n";
+    }
+    // The curves over everything else; the ideal one under the built one.
+    for (int c = count - 1; c >= 0; --c) {
+        add_curve(svg, curves[c], a, true, c == 1);
+        add_curve(svg, curves[c], a, false, c == 1);
     }
     svg += "</svg>\n";
     return svg;

@@ -148,9 +148,8 @@ void write_summary(const Design& built, const Design& ideal, Series series) {
     const auto end = std::to_chars(digits, digits + sizeof digits, d.pass_band_db, std::chars_format::fixed, 3).ptr;
     db.add_ascii({digits, static_cast<std::size_t>(end - digits)});
     Line line;
-    line.add_ascii("With ").add_ascii(series_name(series)).add_ascii(" values the cutoff moves by ");
-    line.add(percent(d.cutoff_shift).view()).add_ascii(" and the pass band stays within ").add(db.view());
-    line.add_ascii(" dB of the ideal.");
+    line.add_ascii(series_name(series)).add_ascii(" values: cutoff moved by ").add(percent(d.cutoff_shift).view());
+    line.add_ascii(", pass band within ").add(db.view()).add_ascii(" dB of the ideal");
     line.write();
 }
 

@@ -145,6 +145,11 @@ const Refused refused[] = {
     {good_but({"--format=pdf"}), "--format expects drawing, sections, spice, json or response, not 'pdf'"},
     {good_but({"--format"}), "--format expects drawing, sections, spice, json or response"},
     {good_but({"--lowpass=yes"}), "--lowpass is given twice"},
+    {good_but({"--series=E7"}), "--series expects E6, E12, E24, E48, E96 or E192, not 'E7'"},
+    {good_but({"--series=24"}), "--series expects E6, E12, E24, E48, E96 or E192, not '24'"},
+    {good_but({"--series"}), "--series expects E6, E12, E24, E48, E96 or E192"},
+    {good_but({"--series=E24", "--series=E12"}), "--series is given twice"},
+    {good_but({"--plot"}), "--plot expects the name of the SVG file to write"},
     {{"--butterworth=yes", "--lowpass", "-n", "7", "-f", "1k", "-R", "10k"}, "--butterworth takes no value, not 'yes'"},
 };
 
@@ -192,6 +197,7 @@ TEST(CommandLine, EveryFormatWhole) {
     } designs[] = {
         {"chebyshev-lowpass-7", {"--chebyshev=0.5", "--lowpass", "-n", "7", "-f", "1.5k", "-R", "10k"}},
         {"bessel-highpass-6", {"--bessel", "--highpass", "-n", "6", "-f", "330", "-C", "47n"}},
+        {"chebyshev-lowpass-5-e24", {"--chebyshev=1", "--lowpass", "-n", "5", "-f", "10k", "-R", "10k", "--series=E24"}},
     };
     for (const auto& d : designs) {
         for (const char* format : {"sections", "spice", "json"}) {
@@ -203,6 +209,9 @@ TEST(CommandLine, EveryFormatWhole) {
             EXPECT_EQ(f.output, golden(d.name + extension)) << d.name << " " << format;
         }
     }
+    // The drawing with standard values where the computed ones stood.
+    EXPECT_EQ(run_command({"--chebyshev=1", "--lowpass", "-n", "5", "-f", "10k", "-R", "10k", "--series=E24"}, plain).output,
+              golden("chebyshev-lowpass-5-e24.drawing"));
     // The sections table in the filled form: ambiguous characters with fillers.
     const Finished narrow_table = run_command({"--chebyshev=0.5", "--lowpass", "-n", "7", "-f", "1.5k", "-R", "10k",
                                                "--format=sections"},

@@ -226,3 +226,50 @@ TEST(Formats, TheJsonIsTheSectionsTableAndTheNetlist) {
 }
 
 }  // namespace
+
+namespace {
+
+// E24 as IEC 60063 lists it, in tenths.
+constexpr int e24[] = {10, 11, 12, 13, 15, 16, 18, 20, 22, 24, 27, 30, 33, 36, 39, 43, 47, 51, 56, 62, 68, 75, 82, 91};
+
+// The E24 value nearest to value on a logarithmic scale, found by trying them all.
+double nearest_e24(double value) {
+    double best = 0;
+    for (int decade = -15; decade <= 12; ++decade)
+        for (int v : e24) {
+            const double candidate = v * std::pow(10.0, decade - 1);
+            if (best == 0 || std::abs(std::log(candidate / value)) < std::abs(std::log(best / value))) best = candidate;
+        }
+    return best;
+}
+
+TEST(Formats, WithASeriesTheJsonHasBothDesigns) {
+    for (const Design& d : {Design{4, true, 5, 10e3}, Design{1, false, 6, 330}, Design{5, true, 10, 1e3}}) {
+        Arguments plain = d.arguments("--format=json"), rounded = plain;
+        rounded.push_back("--series=E24");
+        const Json ideal = Json::parse(run_command(plain).output);
+        const Json built = Json::parse(run_command(rounded).output);
+        EXPECT_TRUE(ideal["series"].is_null());
+        EXPECT_EQ(built["series"], "E24");
+        ASSERT_EQ(built["sections"].size(), ideal["sections"].size());
+        for (size_t i = 0; i < ideal["sections"].size(); ++i) {
+            const Json &b = built["sections"][i], &s = ideal["sections"][i];
+            EXPECT_EQ(b["ideal_elements"], s["elements"]) << d.name();
+            EXPECT_EQ(b["ideal_f0_hz"], s["f0_hz"]) << d.name();
+            EXPECT_EQ(b["ideal_q"], s["q"]) << d.name();
+            if (s.contains("pole_hz")) {
+                EXPECT_EQ(b["ideal_pole_hz"], s["pole_hz"]) << d.name();
+            }
+            for (const auto& [name, value] : b["elements"].items()) {
+                const double exact = s["elements"][name];
+                const bool series = (name[0] == 'R') == d.lowpass;
+                // The equal element as given; every other the nearest E24 value.
+                const double expected = series ? exact : nearest_e24(exact);
+                EXPECT_NEAR(value.get<double>() / expected, 1, 1e-6) << d.name() << ", " << name;
+            }
+            EXPECT_NE(b["f0_hz"], s["f0_hz"]) << d.name();
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The Bode plot: rendered by rsvg-convert as a person would see it, and the
+// built curve read back from the picture's pixels; and the file written
+// whole or not at all.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace {
+
+using namespace test;
+namespace fs = std::filesystem;
+
+bool have_rsvg() { return std::system("command -v rsvg-convert >/dev/null 2>&1") == 0; }
+
+// A folder of its own for each test, removed after it.
+struct Scratch {
+    fs::path folder = fs::temp_directory_path() / ("quelvane-plot-" + std::to_string(getpid()));
+    Scratch() {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    ~Scratch() { fs::remove_all(folder); }
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+        return names;
+    }
+};
+
+std::string read_file(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    const unsigned char* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+};
+
+Picture read_png(const fs::path& path) {
+    Picture p;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
+    image.format = PNG_FORMAT_RGBA;
+    p.width = static_cast<int>(image.width);
+    p.height = static_cast<int>(image.height);
+    p.rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, p.rgba.data(), 0, nullptr)) p.width = p.height = 0;
+    return p;
+}
+
+// The plot's scales, from its grid lines: each carries the value it marks.
+struct Scale {
+    double offset = 0, slope = 0;
+    double operator()(double value) const { return offset + slope * value; }
+};
+
+Scale fitted(const std::string& svg, const std::string& attribute, const std::string& coordinate, bool logarithmic) {
+    const std::regex line("<line x1=\"([-0-9.]+)\" y1=\"([-0-9.]+)\" x2=\"[-0-9.]+\" y2=\"[-0-9.]+\"[^>]*" + attribute +
+                          "=\"([-+0-9.e]+)\"");
+    std::vector<std::pair<double, double>> marks;  // value, pixel
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), line); it != std::sregex_iterator(); ++it) {
+        const double value = std::stod((*it)[3]);
+        marks.push_back({logarithmic ? std::log10(value) : value, std::stod((*it)[coordinate == "x" ? 1 : 2])});
+    }
+    Scale s;
+    if (marks.size() < 2) return s;
+    s.slope = (marks.back().second - marks.front().second) / (marks.back().first - marks.front().first);
+    s.offset = marks.front().second - s.slope * marks.front().first;
+    return s;
+}
+
+struct Row {
+    double hz, db, seconds;
+};
+
+std::vector<Row> rows_of(const std::string& csv) {
+    std::vector<Row> rows;
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        std::vector<double> v;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');) v.push_back(std::stod(cell));
+        rows.push_back({v[0], v[1], v[3]});
+    }
+    return rows;
+}
+
+// The built curve's colour, or nearly (its edges blend with what is below).
+bool is_curve(const unsigned char* pixel) {
+    return std::abs(pixel[0] - 0x1f) < 40 && std::abs(pixel[1] - 0x5f) < 40 && std::abs(pixel[2] - 0xbf) < 40;
+}
+
+bool curve_near(const Picture& p, double x, double y) {
+    const int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int px = cx + dx, py = cy + dy;
+            if (px >= 0 && py >= 0 && px < p.width && py < p.height && is_curve(p.at(px, py))) return true;
+        }
+    return false;
+}
+
+TEST(Plot, TheRenderedCurvesStandAtTheResponsesValues) {
+    if (!have_rsvg()) {
+        if (std::getenv("CI") != nullptr) FAIL() << "rsvg-convert is missing";
+        GTEST_SKIP() << "no rsvg-convert (Debian package librsvg2-bin)";
+    }
+    const Arguments designs[] = {
+        {"--chebyshev=2", "--lowpass", "-n", "5", "-f", "10k", "-R", "10k", "--series=E24"},
+        {"--bessel", "--highpass", "-n", "4", "-f", "330", "-C", "47n"},
+        {"--butterworth", "--lowpass", "-n", "8", "-f", "1.5k", "-R", "4k7", "--series=E6"},
+    };
+    for (const Arguments& d : designs) {
+        Scratch scratch;
+        const fs::path svg_file = scratch.folder / "bode.svg", png_file = scratch.folder / "bode.png";
+        Arguments a = d;
+        a.push_back("--format=response");
+        a.push_back("--plot=" + svg_file.string());
+        const Finished f = run_command(a);
+        ASSERT_EQ(f.status, 0) << d[0];
+        const std::string svg = read_file(svg_file);
+        ASSERT_EQ(std::system(("rsvg-convert " + svg_file.string() + " -o " + png_file.string()).c_str()), 0) << d[0];
+        const Picture picture = read_png(png_file);
+        ASSERT_EQ(picture.width, 800) << d[0];
+        ASSERT_EQ(picture.height, 640) << d[0];
+        const Scale x = fitted(svg, "data-hz", "x", true), y_db = fitted(svg, "data-db", "y", false),
+                    y_s = fitted(svg, "data-s", "y", false);
+        ASSERT_NE(x.slope, 0) << d[0];
+        int looked = 0, missed = 0;
+        std::string first_miss;
+        for (const Row& r : rows_of(f.output)) {
+            const double px = x(std::log10(r.hz));
+            // Where the magnitude is inside its panel (the grid spans it).
+            const double top = y_db(0) - 40, bottom = y_db(-80);
+            const double py = y_db(r.db);
+            if (py > top && py < bottom) {
+                ++looked;
+                if (!curve_near(picture, px, py) && missed++ == 0) first_miss = "magnitude at " + std::to_string(r.hz) + " Hz";
+            }
+            ++looked;
+            if (!curve_near(picture, px, y_s(r.seconds)) && missed++ == 0)
+                first_miss = "group delay at " + std::to_string(r.hz) + " Hz";
+        }
+        EXPECT_GT(looked, 250) << d[0];
+        EXPECT_EQ(missed, 0) << d[0] << ": " << missed << " of " << looked << " points off the curve, first the "
+                             << first_miss;
+        // The legend names the design, and the cutoff is marked.
+        EXPECT_NE(svg.find(d[0] == "--bessel" ? "Bessel high-pass, order 4, cutoff 330.0 Hz" : "low-pass, order"),
+                  std::string::npos);
+        EXPECT_NE(svg.find("data-cutoff"), std::string::npos);
+    }
+}
+
+TEST(Plot, TheFileIsWrittenWholeOrNotAtAll) {
+    const Arguments design = {"--butterworth", "--lowpass", "-n", "4", "-f", "1k", "-R", "10k", "--format=json"};
+    Scratch scratch;
+    // A new file, with the permissions a new file gets.
+    const fs::path target = scratch.folder / "bode.svg";
+    Arguments a = design;
+    a.push_back("--plot=" + target.string());
+    const mode_t mask = umask(022);
+    Finished f = run_command(a);
+    umask(mask);
+    EXPECT_EQ(f.status, 0);
+    EXPECT_TRUE(read_file(target).starts_with("<?xml")) << read_file(target).substr(0, 40);
+    EXPECT_TRUE(read_file(target).ends_with("</svg>\n"));
+    struct stat st {};
+    stat(target.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(scratch.files(), std::vector<std::string>{"bode.svg"});
+    // An old file is replaced.
+    std::ofstream(target) << "old";
+    f = run_command(a);
+    EXPECT_EQ(f.status, 0);
+    EXPECT_TRUE(read_file(target).starts_with("<?xml"));
+    EXPECT_EQ(scratch.files(), std::vector<std::string>{"bode.svg"});
+    // A name that cannot be a file: nothing is written, nothing left behind.
+    for (const fs::path& bad : {scratch.folder / "missing" / "bode.svg", scratch.folder / "a-folder"}) {
+        fs::create_directory(scratch.folder / "a-folder");
+        Arguments b = design;
+        b.push_back("--plot=" + bad.string());
+        f = run_command(b);
+        EXPECT_EQ(f.status, 1) << bad;
+        EXPECT_EQ(f.output, "") << bad;
+        EXPECT_TRUE(f.error.starts_with("quelvane: cannot write the plot to '" + bad.string() + "': ")) << f.error;
+        EXPECT_EQ(std::count(f.error.begin(), f.error.end(), '\n'), 1) << f.error;
+        std::vector<std::string> files = scratch.files();
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{"a-folder", "bode.svg"})) << bad;
+    }
+}
+
+}  // namespace
