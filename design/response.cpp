@@ -1,5 +1,6 @@
 #include "design/response.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -40,30 +41,39 @@ Cascade cascade_of(const Design& design) {
     c.scale_hz = design.cutoff_hz;
     for (int i = 0; i < c.count; ++i) {
         c.sections[i] = transfer_function(sections[i]);
-        c.orders[i] = roots_of(c.sections[i].denominator, c.poles[i]);
+        c.orders[i] = sections[i].order;
     }
     return c;
 }
 
 // Each section's H = N(x) / D(x) with x = j f / fc. N is a positive constant
 // (low-pass) or a positive constant times x to the section's order
-// (high-pass); D has positive coefficients and its roots to the left.
-Response response_at(const Cascade& c, double hz) {
+// (high-pass), so its phase is 0 or the order times 90 degrees. D is a
+// Hurwitz polynomial: its phase rises from 0 without a turn back, by 90
+// degrees a degree, so for a degree of three at most it lies in [0, 2 pi)
+// and atan2 gives it but for a whole turn. Its group delay is
+// Re(D'(x) / D(x)) / (2 pi fc).
+Response response_at(const Cascade& c, double hz, bool with_phase) {
     Response r;
     r.hz = hz;
-    const double w = hz / c.scale_hz;
-    const Complex x(0, w);
+    const Complex x(0, hz / c.scale_hz);
     double power = 1, phase = 0, delay = 0;
     for (int i = 0; i < c.count; ++i) {
-        power *= std::norm(value_at(c.sections[i].numerator, x)) / std::norm(value_at(c.sections[i].denominator, x));
-        if (!c.lowpass) phase += c.orders[i] * std::numbers::pi / 2;
-        for (int k = 0; k < c.orders[i]; ++k) {
-            // arg(x - p) rises from its value at DC to pi/2 without a jump,
-            // as x - p has a positive real part.
-            const double a = -c.poles[i][k].real(), b = c.poles[i][k].imag();
-            phase -= std::atan2(w - b, a);
-            delay += a / (a * a + (w - b) * (w - b));
+        // D and D' together, by Horner's rule.
+        const Polynomial& p = c.sections[i].denominator;
+        Complex d = p.c[p.degree], slope = 0;
+        for (int k = p.degree - 1; k >= 0; --k) {
+            slope = slope * x + d;
+            d = d * x + p.c[k];
         }
+        const double d_norm = std::norm(d);
+        power *= std::norm(value_at(c.sections[i].numerator, x)) / d_norm;
+        // Re(D' / D) without a complex division.
+        delay += (slope.real() * d.real() + slope.imag() * d.imag()) / d_norm;
+        if (!with_phase) continue;
+        double turned = std::atan2(d.imag(), d.real());
+        if (turned < 0) turned += 2 * std::numbers::pi;
+        phase += (c.lowpass ? 0 : c.orders[i] * std::numbers::pi / 2) - turned;
     }
     r.magnitude_db = 10 * std::log10(power);
     r.phase_deg = phase * degrees_per_radian;
@@ -78,7 +88,7 @@ namespace {
 // high-pass one. A fine sweep finds the step, halving finds the point.
 double edge_at(const Cascade& built, double level_db, double cutoff_hz) {
     const bool low = built.lowpass;
-    const auto passes = [&](double hz) { return response_at(built, hz).magnitude_db >= level_db; };
+    const auto passes = [&](double hz) { return response_at(built, hz, false).magnitude_db >= level_db; };
     // From a decade inside the stop band toward the pass band.
     constexpr int per_decade = 200;
     const double factor = std::pow(10.0, 1.0 / per_decade);
@@ -101,13 +111,14 @@ Deviation deviation_of(const Design& built, const Design& ideal) {
     const Cascade b = cascade_of(built), i = cascade_of(ideal);
     const double fc = ideal.cutoff_hz;
     Deviation d;
-    d.cutoff_shift = edge_at(b, response_at(i, fc).magnitude_db, fc) / fc - 1;
+    d.cutoff_shift = edge_at(b, response_at(i, fc, false).magnitude_db, fc) / fc - 1;
     // The pass band from three decades inside up to the cutoff, finely.
     constexpr int points = 600;
     const double factor = std::pow(10.0, 3.0 / points);
     double hz = built.kind == Kind::lowpass ? fc / 1000 : fc * 1000;
     for (int k = 0; k <= points; ++k) {
-        d.pass_band_db = std::max(d.pass_band_db, std::abs(response_at(b, hz).magnitude_db - response_at(i, hz).magnitude_db));
+        d.pass_band_db =
+            std::max(d.pass_band_db, std::abs(response_at(b, hz, false).magnitude_db - response_at(i, hz, false).magnitude_db));
         hz = built.kind == Kind::lowpass ? hz * factor : hz / factor;
     }
     return d;

@@ -16,7 +16,6 @@ struct Response {
 // The cascade of a design, ready to be evaluated at any frequency.
 struct Cascade {
     TransferFunction sections[most_sections];
-    Complex poles[most_sections][3];
     int orders[most_sections] = {};
     int count = 0;
     bool lowpass = true;
@@ -25,7 +24,8 @@ struct Cascade {
 
 Cascade cascade_of(const Design& design);
 
-Response response_at(const Cascade& cascade, double hz);
+// The phase is left at 0 without with_phase, which costs the most.
+Response response_at(const Cascade& cascade, double hz, bool with_phase = true);
 
 // Fifty points a decade, from two decades below the cutoff to two above.
 constexpr int sweep_points = 201;

@@ -23,13 +23,31 @@ constexpr double delay_top = 440, delay_bottom = 590;
 constexpr std::string_view built_color = "#1f5fbf", ideal_color = "#e07b1a", grid_color = "#d8d8d8";
 constexpr std::string_view font = R"(font-family="DejaVu Sans, Helvetica, Arial, sans-serif")";
 
+// At most two decimals, as coordinates need, appended to out.
+void append_number(std::string& out, double value) {
+    // Far outside the picture a curve is clipped anyway.
+    value = std::clamp(value, -1e6, 1e6);
+    long long hundredths = static_cast<long long>(value * 100 + (value < 0 ? -0.5 : 0.5));
+    char text[32];
+    char* end = text;
+    if (hundredths < 0) {
+        *end++ = '-';
+        hundredths = -hundredths;
+    }
+    end = std::to_chars(end, text + sizeof text, hundredths / 100).ptr;
+    const int fraction = static_cast<int>(hundredths % 100);
+    if (fraction != 0) {
+        *end++ = '.';
+        *end++ = static_cast<char>('0' + fraction / 10);
+        if (fraction % 10 != 0) *end++ = static_cast<char>('0' + fraction % 10);
+    }
+    out.append(text, end);
+}
+
 std::string number(double value) {
-    char digits[32];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 2).ptr;
-    std::string text(digits, end);
-    while (text.ends_with('0')) text.pop_back();
-    if (text.ends_with('.')) text.pop_back();
-    return text == "-0" ? "0" : text;
+    std::string text;
+    append_number(text, value);
+    return text;
 }
 
 // The shortest digits that read back as the same double.
@@ -148,21 +166,25 @@ void add_level_grids(std::string& svg, const Axes& a) {
     }
 }
 
-std::string points_of(const Response* curve, const Axes& a, bool magnitude) {
-    std::string points;
+// The sweep's points stand evenly on the logarithmic axis.
+void append_points(std::string& svg, const Response* curve, const Axes& a, bool magnitude) {
     for (int i = 0; i < sweep_points; ++i) {
-        const double y = magnitude ? a.y_db(curve[i].magnitude_db) : a.y_s(curve[i].group_delay_s);
-        if (i > 0) points += ' ';
-        points += number(a.x(curve[i].hz)) + "," + number(y);
+        if (i > 0) svg += ' ';
+        append_number(svg, left + (right - left) * i / (sweep_points - 1));
+        svg += ',';
+        append_number(svg, magnitude ? a.y_db(curve[i].magnitude_db) : a.y_s(curve[i].group_delay_s));
     }
-    return points;
 }
 
 void add_curve(std::string& svg, const Response* curve, const Axes& a, bool magnitude, bool ideal) {
-    svg += "<polyline clip-path=\"url(#" + std::string(magnitude ? "magnitude" : "delay") + ")\" fill=\"none\" stroke=\"" +
-           std::string(ideal ? ideal_color : built_color) + "\" stroke-width=\"" + (ideal ? "1.5" : "2") + "\"" +
-           (ideal ? " stroke-dasharray=\"6 4\"" : "") + " stroke-linejoin=\"round\" points=\"" + points_of(curve, a, magnitude) +
-           "\"/>\n";
+    svg += "<polyline clip-path=\"url(#";
+    svg += magnitude ? "magnitude" : "delay";
+    svg += ")\" fill=\"none\" stroke=\"";
+    svg += ideal ? ideal_color : built_color;
+    svg += ideal ? "\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"" : "\" stroke-width=\"2\"";
+    svg += " stroke-linejoin=\"round\" points=\"";
+    append_points(svg, curve, a, magnitude);
+    svg += "\"/>\n";
 }
 
 std::string design_name(const Design& d, Series series) {
@@ -199,9 +221,11 @@ std::string plot_svg(const Design& built, const Design* ideal, Series series) {
     const int count = ideal != nullptr ? 2 : 1;
     const Response* all[2] = {curves[0], curves[1]};
     for (int c = 0; c < count; ++c)
-        for (int i = 0; i < sweep_points; ++i) curves[c][i] = response_at(cascades[c], sweep_hz(built.cutoff_hz, i));
+        for (int i = 0; i < sweep_points; ++i) curves[c][i] = response_at(cascades[c], sweep_hz(built.cutoff_hz, i), false);
     const Axes a = axes_for(all, count, built.cutoff_hz);
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    std::string svg;
+    svg.reserve(32768);
+    svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(width) + "\" height=\"" + number(height) +
            "\" viewBox=\"0 0 " + number(width) + " " + number(height) + "\">\n";
     svg += "<defs>\n";

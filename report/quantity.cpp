@@ -1,5 +1,6 @@
 #include "report/quantity.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -120,6 +121,71 @@ Text percent(double fraction) {
     t.add_ascii({text, static_cast<std::size_t>(end - text)});
     t.add_ascii(" %");
     return t;
+}
+
+namespace {
+
+// Powers of ten from 1e-24 to 1e24, exact as doubles can hold them.
+constexpr int lowest_power = -24, highest_power = 24;
+
+constexpr double power_of_ten(int e) {
+    double p = 1;
+    for (int i = 0; i < e; ++i) p *= 10;
+    for (int i = 0; i > e; --i) p /= 10;
+    return p;
+}
+
+struct Powers {
+    double of[highest_power - lowest_power + 1];
+    constexpr Powers() : of() {
+        for (int e = lowest_power; e <= highest_power; ++e) of[e - lowest_power] = power_of_ten(e);
+    }
+    constexpr double operator[](int e) const { return of[e - lowest_power]; }
+};
+
+constexpr Powers powers;
+
+}  // namespace
+
+std::size_t decimal_text(double value, int significant, char* out) {
+    std::size_t length = 0;
+    const double magnitude = std::abs(value);
+    if (!std::isfinite(value) || magnitude < powers[lowest_power + 1] || magnitude >= powers[highest_power - 1]) {
+        // Beyond what a column of filter data holds: the library's digits.
+        return static_cast<std::size_t>(std::to_chars(out, out + 48, value).ptr - out);
+    }
+    // From 1 up or down: a filter's numbers are seldom far from it.
+    int exponent = 0;
+    while (powers[exponent + 1] <= magnitude) ++exponent;
+    while (powers[exponent] > magnitude) --exponent;
+    const int decimals = std::max(0, significant - 1 - exponent);
+    // The digits as one integer, rounded half away from zero.
+    const auto digits = static_cast<unsigned long long>(magnitude * powers[decimals] + 0.5);
+    char text[32];
+    std::size_t count = static_cast<std::size_t>(std::to_chars(text, text + sizeof text, digits).ptr - text);
+    if (value < 0 && digits != 0) out[length++] = '-';
+    // Zeros before the first digit when it stands after the point.
+    const int whole = static_cast<int>(count) - decimals;
+    if (whole <= 0) {
+        out[length++] = '0';
+        out[length++] = '.';
+        for (int i = 0; i < -whole; ++i) out[length++] = '0';
+    }
+    std::size_t fraction_start = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (whole > 0 && static_cast<int>(i) == whole) {
+            out[length++] = '.';
+            fraction_start = length;
+        }
+        out[length++] = text[i];
+    }
+    if (whole <= 0) fraction_start = 2 + (value < 0 && digits != 0 ? 1 : 0);
+    // Trailing zeros of the fraction, and a point left alone.
+    if (decimals > 0 && fraction_start > 0) {
+        while (length > fraction_start && out[length - 1] == '0') --length;
+        if (out[length - 1] == '.') --length;
+    }
+    return length;
 }
 
 int columns(std::u32string_view text) {

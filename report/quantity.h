@@ -26,6 +26,13 @@ Text plain_figure(double value);
 // A change in percent with its sign and two decimals: +0.30 %, -1.25 %.
 Text percent(double fraction);
 
+// value with `significant` digits (at most 17) in plain decimal notation,
+// trailing zeros after the point dropped: 1500, -3.010300, 7.663650e-05 as
+// 0.0000766365. Writes ASCII to out (room for 48 characters) and returns
+// its length. Cheaper than the library's shortest digits, which a column of
+// data does not need.
+std::size_t decimal_text(double value, int significant, char* out);
+
 // Columns a text takes: every character beyond ASCII is a double-byte
 // character, two columns wide.
 int columns(std::u32string_view text);

@@ -3,15 +3,16 @@
 #include <charconv>
 
 #include "design/response.h"
+#include "report/quantity.h"
 
 namespace quelvane {
 
 namespace {
 
-// The shortest digits that read back as the same double.
+// Eight significant digits: far more than the filter's own precision.
 void add_number(std::string& out, double value) {
-    char digits[32];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    char digits[48];
+    out.append(digits, decimal_text(value, 8, digits));
 }
 
 void add_response(std::string& out, const Response& r) {
@@ -31,6 +32,7 @@ std::string response_csv(const Design& built, const Design* ideal) {
     out += '\n';
     const Cascade b = cascade_of(built);
     const Cascade i = ideal != nullptr ? cascade_of(*ideal) : Cascade{};
+    out.reserve(static_cast<std::size_t>(sweep_points) * (ideal != nullptr ? 96 : 56));
     for (int k = 0; k < sweep_points; ++k) {
         const double hz = sweep_hz(built.cutoff_hz, k);
         add_number(out, hz);

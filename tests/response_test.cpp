@@ -111,7 +111,7 @@ TEST(Response, WithTheComputedValuesItIsTheFamilys) {
                 EXPECT_NEAR(rows[100].hz, 2200, 1e-9) << what;
                 EXPECT_NEAR(rows.back().hz, 220e3, 1e-6) << what;
                 for (size_t i = 1; i < rows.size(); ++i)
-                    EXPECT_NEAR(std::log10(rows[i].hz / rows[i - 1].hz), 1.0 / 50, 1e-12) << what;
+                    EXPECT_NEAR(std::log10(rows[i].hz / rows[i - 1].hz), 1.0 / 50, 1e-7) << what;
                 for (size_t i : {0, 50, 80, 95, 100, 105, 120, 150, 200}) {
                     const Ideal e = family_response(family, lowpass, order, 2200, rows[i].hz);
                     EXPECT_NEAR(rows[i].db, e.db, e.db_tolerance) << what << " at " << rows[i].hz << " Hz";
