@@ -19,25 +19,6 @@ using namespace std::string_literals;
 
 const Environment plain = {"LC_ALL=C.UTF-8", "QUELVANE_AMBIWIDTH=2"};
 
-// The questions asked, one letter each: Type, Kind, Order, riPple, Cutoff,
-// Resistor, capacitor (N).
-std::string questions(std::string_view letters) {
-    std::string text;
-    for (char letter : letters) {
-        switch (letter) {
-            case 'T': text += type_question; break;
-            case 'K': text += kind_question; break;
-            case 'O': text += order_question; break;
-            case 'P': text += ripple_question; break;
-            case 'C': text += cutoff_question; break;
-            case 'R': text += resistor_question; break;
-            case 'N': text += capacitor_question; break;
-            default: ADD_FAILURE() << "no question " << letter;
-        }
-    }
-    return text;
-}
-
 struct Case {
     const char* what;
     std::string input;

@@ -44,18 +44,7 @@ bool locale_missing(const char* name) {
 
 // A transcript: the banner, the questions asked, the report.
 std::string transcript(std::string_view asked, const std::string& report) {
-    std::string text = banner;
-    for (char letter : asked) {
-        switch (letter) {
-            case 'T': text += type_question; break;
-            case 'K': text += kind_question; break;
-            case 'O': text += order_question; break;
-            case 'P': text += ripple_question; break;
-            case 'C': text += cutoff_question; break;
-            case 'R': text += resistor_question; break;
-            case 'N': text += capacitor_question; break;
-        }
-    }
+    std::string text = banner + questions(asked);
     // Only a design without the ripple question has the dialogue's two newlines.
     if (asked.find('P') == std::string_view::npos) text += "\n\n";
     return text + report;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "circuit.h"
+#include "ngspice.h"
 #include "poles.h"
 #include "process.h"
 
@@ -121,35 +122,8 @@ TEST(Response, WithTheComputedValuesItIsTheFamilys) {
             }
 }
 
-bool have_ngspice() { return std::system("command -v ngspice >/dev/null 2>&1") == 0; }
-
-struct Simulated {
-    double hz, db, radians;
-};
-
-std::vector<Simulated> simulate(const std::string& netlist) {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("quelvane-response-" + std::to_string(getpid()) + ".cir");
-    std::ofstream(file) << netlist;
-    std::vector<Simulated> points;
-    if (std::FILE* pipe = popen(("ngspice -b " + file.string() + " 2>/dev/null").c_str(), "r")) {
-        char line[512];
-        static const std::regex row(R"(^\d+\s+([-+0-9.eE]+)\s+([-+0-9.eE]+)\s+([-+0-9.eE]+)\s*$)");
-        while (std::fgets(line, sizeof line, pipe) != nullptr) {
-            std::cmatch m;
-            if (std::regex_search(line, m, row)) points.push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3])});
-        }
-        pclose(pipe);
-    }
-    std::filesystem::remove(file);
-    return points;
-}
-
 TEST(Response, WithStandardValuesItIsWhatNgspiceSimulates) {
-    if (!have_ngspice()) {
-        if (std::getenv("CI") != nullptr) FAIL() << "ngspice is missing";
-        GTEST_SKIP() << "no ngspice";
-    }
+    REQUIRE_NGSPICE();
     struct Case {
         int family;
         bool lowpass;

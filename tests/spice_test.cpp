@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ngspice.h"
 #include "poles.h"
 #include "process.h"
 
@@ -22,36 +23,10 @@ namespace {
 
 using namespace test;
 
-bool have_ngspice() { return std::system("command -v ngspice >/dev/null 2>&1") == 0; }
+using Point = Simulated;
 
-#define REQUIRE_NGSPICE()                                                         \
-    if (!have_ngspice()) {                                                        \
-        if (std::getenv("CI") != nullptr) FAIL() << "ngspice is missing";         \
-        GTEST_SKIP() << "no ngspice (Debian package ngspice)";                    \
-    }
-
-struct Point {
-    double hz, db;
-};
-
-// Runs a netlist in batch mode and reads the printed table back.
-std::vector<Point> simulated(const std::string& netlist) {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("quelvane-" + std::to_string(getpid()) + ".cir");
-    std::ofstream(file) << netlist;
-    std::vector<Point> points;
-    if (std::FILE* pipe = popen(("ngspice -b " + file.string() + " 2>/dev/null").c_str(), "r")) {
-        char line[512];
-        static const std::regex row(R"(^\d+\s+([-+0-9.eE]+)\s+([-+0-9.eE]+)\s+([-+0-9.eE]+)\s*$)");
-        while (std::fgets(line, sizeof line, pipe) != nullptr) {
-            std::cmatch m;
-            if (std::regex_search(line, m, row)) points.push_back({std::stod(m[1]), std::stod(m[2])});
-        }
-        pclose(pipe);
-    }
-    std::filesystem::remove(file);
-    return points;
-}
+// The netlist as ngspice runs it.
+std::vector<Point> simulated(const std::string& netlist) { return simulate(netlist); }
 
 constexpr double db_per_neper = 20 / std::numbers::ln10;
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace test {
 
@@ -13,6 +14,25 @@ inline const std::string ripple_question = "\n Inside Ripple     1)0.25dB  2)0.5
 inline const std::string cutoff_question = "\n Cutout Frequency                                       KHz  ";
 inline const std::string resistor_question = "\n Resistor of Element                                    KΩ  ";
 inline const std::string capacitor_question = "\n Capacitor of Element                                    nF  ";
+
+// The questions asked, one letter each: Type, Kind, Order, riPple, Cutoff,
+// Resistor, capacitor (N).
+inline std::string questions(std::string_view letters) {
+    std::string text;
+    for (char letter : letters) {
+        switch (letter) {
+            case 'T': text += type_question; break;
+            case 'K': text += kind_question; break;
+            case 'O': text += order_question; break;
+            case 'P': text += ripple_question; break;
+            case 'C': text += cutoff_question; break;
+            case 'R': text += resistor_question; break;
+            case 'N': text += capacitor_question; break;
+            default: text += "(no question " + std::string(1, letter) + ")"; break;
+        }
+    }
+    return text;
+}
 
 // Butterworth low-pass, order 2, 1 kHz, 10 kΩ, from the report's own "\n\n".
 inline const std::string report_lowpass_2 =
