@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -209,6 +210,16 @@ TEST(CommandLine, EveryFormatWhole) {
             EXPECT_EQ(f.output, golden(d.name + extension)) << d.name << " " << format;
         }
     }
+    // The response and the plot with standard values.
+    const std::string plot = std::string(testing::TempDir()) + "quelvane-whole.svg";
+    const Finished response = run_command({"--chebyshev=1", "--lowpass", "-n", "5", "-f", "10k", "-R", "10k", "--series=E24",
+                                           "--format=response", "--plot=" + plot});
+    EXPECT_EQ(response.status, 0);
+    EXPECT_EQ(response.output, golden("chebyshev-lowpass-5-e24.csv"));
+    std::ifstream written(plot, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()),
+              golden("chebyshev-lowpass-5-e24.svg"));
+    std::remove(plot.c_str());
     // The drawing with standard values where the computed ones stood.
     EXPECT_EQ(run_command({"--chebyshev=1", "--lowpass", "-n", "5", "-f", "10k", "-R", "10k", "--series=E24"}, plain).output,
               golden("chebyshev-lowpass-5-e24.drawing"));
