@@ -14,6 +14,7 @@
 
 #include "command/request.h"
 #include "command/values.h"
+#include "design/series.h"
 #include "console/echo.h"
 #include "console/input.h"
 #include "console/keys.h"
@@ -55,7 +56,10 @@ void read_command_line_words(std::string_view bytes) {
     for (std::size_t start = 0; start <= bytes.size();) {
         const std::size_t end = std::min(bytes.find('\0', start), bytes.size());
         words.emplace_back(bytes.substr(start, end - start));
-        for (Unit unit : {Unit::hertz, Unit::ohm, Unit::farad}) read_value(words.back(), unit);
+        for (Unit unit : {Unit::hertz, Unit::ohm, Unit::farad}) {
+            const Value v = read_value(words.back(), unit);
+            for (Series s : {Series::e6, Series::e24, Series::e192}) nearest_in_series(v.base, s);
+        }
         start = end + 1;
     }
     read_command_line(words);
