@@ -25,8 +25,9 @@ constexpr std::string_view font = R"(font-family="DejaVu Sans, Helvetica, Arial,
 
 // At most two decimals, as coordinates need, appended to out.
 void append_number(std::string& out, double value) {
-    // Far outside the picture a curve is clipped anyway.
-    value = std::clamp(value, -1e6, 1e6);
+    // Far outside the picture a curve is clipped anyway; a value that is no
+    // number (of a design beyond single precision) is sent there too.
+    value = std::isnan(value) ? 1e6 : std::clamp(value, -1e6, 1e6);
     long long hundredths = static_cast<long long>(value * 100 + (value < 0 ? -0.5 : 0.5));
     char text[32];
     char* end = text;
@@ -91,7 +92,7 @@ struct Axes {
     double y_s(double s) const { return delay_top + (delay_bottom - delay_top) * (top_s - s) / top_s; }
 };
 
-// 1, 2 or 5 times a power of ten, at least value.
+// 1, 2 or 5 times a power of ten, at least value (positive and finite).
 double nice_step(double value) {
     double power = 1;
     while (power > value) power /= 10;
@@ -108,10 +109,15 @@ Axes axes_for(const Response* curves[2], int count, double cutoff_hz) {
     double highest = -1e300, lowest = 1e300, longest = 0;
     for (int c = 0; c < count; ++c)
         for (int i = 0; i < sweep_points; ++i) {
-            highest = std::max(highest, curves[c][i].magnitude_db);
-            lowest = std::min(lowest, curves[c][i].magnitude_db);
-            longest = std::max(longest, curves[c][i].group_delay_s);
+            // Leaving out what is no number.
+            if (curves[c][i].magnitude_db > highest) highest = curves[c][i].magnitude_db;
+            if (curves[c][i].magnitude_db < lowest) lowest = curves[c][i].magnitude_db;
+            if (curves[c][i].group_delay_s > longest) longest = curves[c][i].group_delay_s;
         }
+    // A design beyond single precision has no response to speak of: the
+    // axes of a plain low-pass one then.
+    if (!std::isfinite(highest) || !std::isfinite(lowest)) highest = 0, lowest = -80;
+    if (!std::isfinite(longest) || !(longest > 0)) longest = 1;
     // A little room above the pass band; below, at most 100 dB of the stop band.
     a.top_db = 5 * std::ceil((highest + 1) / 5);
     a.bottom_db = std::max(10 * std::floor(lowest / 10), 10 * std::floor((a.top_db - 85) / 10));

@@ -171,6 +171,24 @@ TEST(Plot, TheRenderedCurvesStandAtTheResponsesValues) {
     }
 }
 
+TEST(Plot, ADesignBeyondSinglePrecisionStillGivesAPlot) {
+    // Element values that overflow to infinity, and that fall to zero.
+    for (const Arguments& d : {Arguments{"--chebyshev=2", "--lowpass", "-n", "10", "-f", "1e-30", "-R", "1e-30"},
+                               Arguments{"--bessel", "--highpass", "-n", "9", "-f", "1e30", "-C", "1e30"}}) {
+        Scratch scratch;
+        const fs::path svg = scratch.folder / "far.svg";
+        Arguments a = d;
+        a.push_back("--plot=" + svg.string());
+        EXPECT_EQ(run_command(a).status, 0) << d[5];
+        const std::string written = read_file(svg);
+        EXPECT_TRUE(written.ends_with("</svg>\n")) << d[5];
+        EXPECT_EQ(written.find("nan"), std::string::npos) << d[5];
+        if (have_rsvg()) {
+            EXPECT_EQ(std::system(("rsvg-convert " + svg.string() + " -o " + (scratch.folder / "far.png").string()).c_str()), 0);
+        }
+    }
+}
+
 TEST(Plot, TheFileIsWrittenWholeOrNotAtAll) {
     const Arguments design = {"--butterworth", "--lowpass", "-n", "4", "-f", "1k", "-R", "10k", "--format=json"};
     Scratch scratch;
