@@ -1,5 +1,6 @@
 #include "command/command_line.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -28,6 +29,7 @@ namespace {
 
 // On standard error, without fillers: a message has no columns to keep.
 int refuse(const std::string& refusal) {
+    console::start_quietly();
     const console::Mode mode = console::mode();
     console::set_mode({mode.encoding, false});
     console::write_to(stderr);
@@ -69,15 +71,29 @@ bool write_plot(const Request& request, const Design& built, const Design* ideal
     return false;
 }
 
-// Returns false when the plot could not be written; nothing else is then.
-bool write_design(const Request& request) {
+// Whether every element value is an ordinary float: a cutoff and an equal
+// element far apart enough put them beyond single precision (infinite, zero
+// or without their full precision), where no format can say anything.
+bool within_single_precision(const Design& d) {
+    for (int i = 1; i <= d.order; ++i)
+        if (!std::isnormal(static_cast<float>(d.c[i]))) return false;
+    return true;
+}
+
+// The exit status: 1 when the plot could not be written (and then nothing
+// else is), 2 for a design beyond single precision.
+int write_design(const Request& request) {
     set_state(request);
     element_values();
     const Design ideal = current_design();
     const bool standard = request.series != Series::none;
     const Design built = standard ? rounded_to(ideal, request.series) : ideal;
     const Design* compared = standard ? &ideal : nullptr;
-    if (!request.plot.empty() && !write_plot(request, built, compared)) return false;
+    if (!within_single_precision(ideal) || !within_single_precision(built))
+        return refuse(request.kind == Kind::lowpass
+                          ? "--cutoff and --resistor put the element values beyond single precision"
+                          : "--cutoff and --capacitor put the element values beyond single precision");
+    if (!request.plot.empty() && !write_plot(request, built, compared)) return 1;
     switch (request.format) {
         case Format::drawing:
             console::start();
@@ -90,7 +106,7 @@ bool write_design(const Request& request) {
             write_sections(built, compared, request.series);
             break;
         case Format::spice:
-            console::write_bytes(netlist(built, request.series));
+            console::write_bytes(netlist(built, compared, request.series));
             break;
         case Format::json:
             console::write_bytes(json_text(built, compared, request.series));
@@ -99,7 +115,7 @@ bool write_design(const Request& request) {
             console::write_bytes(response_csv(built, compared));
             break;
     }
-    return true;
+    return 0;
 }
 
 }  // namespace
@@ -109,10 +125,7 @@ int command_line(int argc, char** argv) {
     const Reading reading = read_command_line(console::arguments(argc, argv));
     // The locale only for what is written in its character set: a netlist
     // and JSON have their own, and the usage is ASCII.
-    if (!reading.refusal.empty()) {
-        console::start_quietly();
-        return refuse(reading.refusal);
-    }
+    if (!reading.refusal.empty()) return refuse(reading.refusal);
     switch (reading.request.action) {
         case Request::Action::help:
             console::write_utf8(usage);
@@ -121,7 +134,7 @@ int command_line(int argc, char** argv) {
             console::write_utf8("quelvane " QUELVANE_VERSION "\n");
             break;
         case Request::Action::design:
-            if (!write_design(reading.request)) return 1;
+            if (const int status = write_design(reading.request); status != 0) return status;
             break;
     }
     return console::flush() ? 0 : 1;

@@ -111,8 +111,8 @@ Check read_quantity(const CLI::Option* option, Unit unit, float& base) {
             return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
         case Value::Status::not_positive:
             return {name_of(option) + " expects a value above zero, not " + in_quotes(text)};
-        case Value::Status::infinite:
-            return {name_of(option) + " expects a finite value, not " + in_quotes(text)};
+        case Value::Status::beyond:
+            return {name_of(option) + " expects a value single precision holds, not " + in_quotes(text)};
     }
     return {};
 }

@@ -153,14 +153,12 @@ Value to_value(const Decimal& d) {
         text[length++] = '1';
         --exponent;
     }
-    const long long digits = static_cast<long long>(length);
     text[length++] = 'e';
     const char* end = std::to_chars(text + length, text + sizeof text, exponent).ptr;
     float value = 0;
-    if (std::from_chars(text, end, value).ec == std::errc::result_out_of_range)
-        return exponent + digits > 0 ? Value{Value::Status::infinite, 0} : Value{Value::Status::not_positive, 0};
-    if (!std::isfinite(value)) return {Value::Status::infinite, 0};
-    if (value <= 0) return {Value::Status::not_positive, 0};
+    // Out of range either way: too large, or so small that it rounds to zero.
+    if (std::from_chars(text, end, value).ec == std::errc::result_out_of_range) return {Value::Status::beyond, 0};
+    if (!std::isfinite(value) || value <= 0) return {Value::Status::beyond, 0};
     return {Value::Status::valid, value};
 }
 

@@ -10,7 +10,8 @@ namespace quelvane {
 enum class Unit { hertz, ohm, farad };
 
 struct Value {
-    enum class Status { valid, not_a_value, not_positive, infinite } status = Status::not_a_value;
+    // beyond: a number, but too large or too small for single precision
+    enum class Status { valid, not_a_value, not_positive, beyond } status = Status::not_a_value;
     float base = 0;  // in hertz, ohms or farads, correctly rounded
 };
 

@@ -184,7 +184,7 @@ LineEditing editing_of(const termios& modes) {
 // back and only what was drawn is erased, so the line keeps what it held.
 bool terminal_draws_ambiguous_wide() {
     if (!enter_raw(TCSANOW)) return false;
-    static Listener listener;
+    Listener listener;
     put("\x1b[6n");
     const std::optional<Position> start = listener.next_report();
     std::optional<Position> end;
@@ -302,7 +302,7 @@ void wait_for_key() {
     // Without a controlling terminal nobody is there to press it.
     if (!open_tty() || !enter_raw(TCSAFLUSH)) return;
     // A held key repeats as one long burst; this much is many seconds of it.
-    static char burst[4096];
+    char burst[4096];
     for (;;) {
         const std::size_t length = read_burst(burst, sizeof burst);
         if (length == 0 || produces_character({burst, length})) break;

@@ -51,25 +51,16 @@ double magnitude(Complex z) { return std::sqrt(std::norm(z)); }
 
 // The poles a section's figures come from, in x: its order's worth of them,
 // nearest to zero first. With a single-pole op-amp the denominator has one
-// more, the op-amp's own, and it is the farthest.
+// more, the op-amp's own, and it is the farthest. A three-pole section's
+// real pole is one of them; the others are its pair.
 struct Kept {
     Complex roots[3];
     int count = 0;
+    int real = -1;
 };
 
-Kept kept_poles(const Section& section, double gbw_hz) {
-    Complex roots[Polynomial::most];
-    const int count = roots_of(transfer_function(section, gbw_hz).denominator, roots);
-    for (int i = 1; i < count; ++i)
-        for (int j = i; j > 0 && std::norm(roots[j]) < std::norm(roots[j - 1]); --j) std::swap(roots[j], roots[j - 1]);
-    Kept kept;
-    kept.count = std::min(count, section.order);
-    for (int i = 0; i < kept.count; ++i) kept.roots[i] = roots[i];
-    return kept;
-}
-
-// A three-pole section's real pole is the real one beside a complex pair;
-// when all three are real, the one nearest to the reference's.
+// The real pole is the real one beside a complex pair; when all three are
+// real, the one nearest to the reference's.
 int real_pole_of(const Kept& k, double scale_hz, const Figures* reference) {
     for (int i = 0; i < 3; ++i)
         if (k.roots[i].imag() == 0.0 && (k.roots[(i + 1) % 3].imag() != 0.0 || k.roots[(i + 2) % 3].imag() != 0.0))
@@ -83,20 +74,63 @@ int real_pole_of(const Kept& k, double scale_hz, const Figures* reference) {
     return real;
 }
 
-Figures figures_from(const Kept& k, double scale_hz, const Figures* reference) {
-    const int real = k.count == 3 ? real_pole_of(k, scale_hz, reference) : -1;
+Kept kept_poles(const Section& section, double gbw_hz) {
+    Complex roots[Polynomial::most];
+    const int count = roots_of(transfer_function(section, gbw_hz).denominator, roots);
+    for (int i = 1; i < count; ++i)
+        for (int j = i; j > 0 && std::norm(roots[j]) < std::norm(roots[j - 1]); --j) std::swap(roots[j], roots[j - 1]);
+    Kept kept;
+    kept.count = std::min(count, section.order);
+    for (int i = 0; i < kept.count; ++i) kept.roots[i] = roots[i];
+    return kept;
+}
+
+Kept kept_poles(const Section& section, double gbw_hz, const Figures* reference) {
+    Kept kept = kept_poles(section, gbw_hz);
+    if (kept.count == 3) kept.real = real_pole_of(kept, section.scale_hz, reference);
+    return kept;
+}
+
+Figures figures_from(const Kept& k, double scale_hz) {
     Complex pair[2];
     int paired = 0;
     for (int i = 0; i < k.count && paired < 2; ++i)
-        if (i != real) pair[paired++] = k.roots[i];
+        if (i != k.real) pair[paired++] = k.roots[i];
     Figures f;
-    if (real >= 0) f.pole_hz = magnitude(k.roots[real]) * scale_hz;
+    if (k.real >= 0) f.pole_hz = magnitude(k.roots[k.real]) * scale_hz;
     if (paired == 2) {
         const double w0 = std::sqrt(magnitude(pair[0] * pair[1]));
         f.f0_hz = w0 * scale_hz;
         f.q = w0 / -(pair[0] + pair[1]).real();
     }
     return f;
+}
+
+// The poles with a finite GBW, each in the place of the ideal one it moved
+// from, so that the real pole stays the real pole and the pair the pair.
+// Newton's method follows a pole from where it was, cheaply; poles that
+// (nearly) coincide split instead, where it stands still, so for them all
+// roots are found and each ideal pole takes the nearest.
+Kept moved_poles(const Section& section, double gbw_hz, const Kept& ideal, bool close) {
+    Kept moved = ideal;
+    if (!close) {
+        const Polynomial denominator = transfer_function(section, gbw_hz).denominator;
+        for (int i = 0; i < ideal.count; ++i) moved.roots[i] = root_near(denominator, ideal.roots[i]);
+        return moved;
+    }
+    const Kept found = kept_poles(section, gbw_hz);
+    bool taken[3] = {};
+    for (int i = 0; i < ideal.count; ++i) {
+        int nearest = -1;
+        for (int j = 0; j < found.count; ++j)
+            if (!taken[j] &&
+                (nearest < 0 || std::norm(found.roots[j] - ideal.roots[i]) < std::norm(found.roots[nearest] - ideal.roots[i])))
+                nearest = j;
+        if (nearest < 0) break;
+        taken[nearest] = true;
+        moved.roots[i] = found.roots[nearest];
+    }
+    return moved;
 }
 
 }  // namespace
@@ -107,29 +141,27 @@ TransferFunction transfer_function(const Section& section, double gbw_hz) {
 }
 
 Figures figures_of(const Section& section, double gbw_hz, const Figures* reference) {
-    return figures_from(kept_poles(section, gbw_hz), section.scale_hz, reference);
+    return figures_from(kept_poles(section, gbw_hz, reference), section.scale_hz);
 }
 
-double required_gbw(const Section& section) {
-    const Kept ideal_poles = kept_poles(section, 0);
-    const Figures ideal = figures_from(ideal_poles, section.scale_hz, nullptr);
-    // A finite GBW moves each pole a little from where it is with an ideal op-amp.
-    const auto figures_at = [&](double gbw) {
-        const Polynomial denominator = transfer_function(section, gbw).denominator;
-        Kept moved = ideal_poles;
-        for (int i = 0; i < moved.count; ++i) moved.roots[i] = root_near(denominator, ideal_poles.roots[i]);
-        return figures_from(moved, section.scale_hz, &ideal);
-    };
+double required_gbw(const Section& section, const Figures* reference) {
+    const Kept ideal_poles = kept_poles(section, 0, reference);
+    const Figures ideal = figures_from(ideal_poles, section.scale_hz);
+    bool close = false;
+    for (int i = 0; i < ideal_poles.count; ++i)
+        for (int j = i + 1; j < ideal_poles.count; ++j)
+            close = close || magnitude(ideal_poles.roots[i] - ideal_poles.roots[j]) < 0.1 * magnitude(ideal_poles.roots[i]);
     const auto deviation = [&](double gbw) {
-        const Figures f = figures_at(gbw);
+        const Figures f = figures_from(moved_poles(section, gbw, ideal_poles, close), section.scale_hz);
         double worst = std::max(std::abs(f.f0_hz / ideal.f0_hz - 1), std::abs(f.q / ideal.q - 1));
         if (section.order == 3) worst = std::max(worst, std::abs(f.pole_hz / ideal.pole_hz - 1));
         return worst;
     };
     const auto enough = [&](double gbw) { return deviation(gbw) <= 0.01; };
-    // Far above the poles the deviation falls as 1/GBW: one look there tells
-    // about where it reaches 1 %. Bracket that, then halve the bracket on a
-    // logarithmic scale.
+    // Far above the poles the deviation falls about as 1/GBW (as its square
+    // root where poles coincide): one look there tells about where it reaches
+    // 1 %. Bracket that, widening as far as it takes, then halve the bracket
+    // on a logarithmic scale.
     const double far = 1000 * std::max(ideal.f0_hz, ideal.pole_hz);
     const double estimate = far * std::max(deviation(far) / 0.01, 1e-3);
     double low = estimate / 1.25, high = estimate * 1.25;

@@ -42,7 +42,8 @@ struct Figures {
 Figures figures_of(const Section& section, double gbw_hz = 0, const Figures* reference = nullptr);
 
 // The least gain-bandwidth product at which every figure of the section
-// stays within 1 % of its value with an ideal op-amp.
-double required_gbw(const Section& section);
+// stays within 1 % of its value with an ideal op-amp; the figures as
+// figures_of tells them with reference.
+double required_gbw(const Section& section, const Figures* reference = nullptr);
 
 }  // namespace quelvane

@@ -44,7 +44,7 @@ Json section_json(const Design& d, const Section& s, const Section* ideal) {
     if (ideal != nullptr) j["ideal_f0_hz"] = i.f0_hz;
     j["q"] = f.q;
     if (ideal != nullptr) j["ideal_q"] = i.q;
-    j["gbw_hz"] = required_gbw(s);
+    j["gbw_hz"] = required_gbw(s, ideal != nullptr ? &i : nullptr);
     return j;
 }
 

@@ -222,7 +222,7 @@ void add_cutoff(std::string& svg, const Axes& a, double cutoff_hz) {
 }  // namespace
 
 std::string plot_svg(const Design& built, const Design* ideal, Series series) {
-    static Response curves[2][sweep_points];
+    Response curves[2][sweep_points];
     const Cascade cascades[2] = {cascade_of(built), ideal != nullptr ? cascade_of(*ideal) : Cascade{}};
     const int count = ideal != nullptr ? 2 : 1;
     const Response* all[2] = {curves[0], curves[1]};

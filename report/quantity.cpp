@@ -148,43 +148,48 @@ constexpr Powers powers;
 }  // namespace
 
 std::size_t decimal_text(double value, int significant, char* out) {
-    std::size_t length = 0;
     const double magnitude = std::abs(value);
-    if (!std::isfinite(value) || magnitude < powers[lowest_power + 1] || magnitude >= powers[highest_power - 1]) {
-        // Beyond what a column of filter data holds: the library's digits.
-        return static_cast<std::size_t>(std::to_chars(out, out + 48, value).ptr - out);
+    if (value == 0) {
+        out[0] = '0';  // a negative zero too
+        return 1;
     }
+    // Beyond what a column of filter data holds: the library's digits.
+    const auto library = [&] { return static_cast<std::size_t>(std::to_chars(out, out + 48, value).ptr - out); };
+    if (!std::isfinite(value) || magnitude < powers[lowest_power + 1] || magnitude >= powers[highest_power - 1])
+        return library();
     // From 1 up or down: a filter's numbers are seldom far from it.
     int exponent = 0;
     while (powers[exponent + 1] <= magnitude) ++exponent;
     while (powers[exponent] > magnitude) --exponent;
-    const int decimals = std::max(0, significant - 1 - exponent);
-    // The digits as one integer, rounded half away from zero.
-    const auto digits = static_cast<unsigned long long>(magnitude * powers[decimals] + 0.5);
+    // The digits as one integer, rounded half away from zero, and how many
+    // of them stand after the point (or, negative, how many zeros follow).
+    const int decimals = significant - 1 - exponent;
+    if (decimals > highest_power || -decimals > highest_power || significant > 17) return library();
+    const double scaled = decimals >= 0 ? magnitude * powers[decimals] : magnitude / powers[-decimals];
+    const auto digits = static_cast<unsigned long long>(scaled + 0.5);
     char text[32];
-    std::size_t count = static_cast<std::size_t>(std::to_chars(text, text + sizeof text, digits).ptr - text);
+    const auto count = static_cast<int>(std::to_chars(text, text + sizeof text, digits).ptr - text);
+    std::size_t length = 0;
     if (value < 0 && digits != 0) out[length++] = '-';
+    if (decimals <= 0) {
+        for (int i = 0; i < count; ++i) out[length++] = text[i];
+        for (int i = 0; i < -decimals; ++i) out[length++] = '0';
+        return length;
+    }
     // Zeros before the first digit when it stands after the point.
-    const int whole = static_cast<int>(count) - decimals;
+    const int whole = count - decimals;
     if (whole <= 0) {
         out[length++] = '0';
         out[length++] = '.';
         for (int i = 0; i < -whole; ++i) out[length++] = '0';
     }
-    std::size_t fraction_start = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (whole > 0 && static_cast<int>(i) == whole) {
-            out[length++] = '.';
-            fraction_start = length;
-        }
+    for (int i = 0; i < count; ++i) {
+        if (i == whole && whole > 0) out[length++] = '.';
         out[length++] = text[i];
     }
-    if (whole <= 0) fraction_start = 2 + (value < 0 && digits != 0 ? 1 : 0);
     // Trailing zeros of the fraction, and a point left alone.
-    if (decimals > 0 && fraction_start > 0) {
-        while (length > fraction_start && out[length - 1] == '0') --length;
-        if (out[length - 1] == '.') --length;
-    }
+    while (out[length - 1] == '0') --length;
+    if (out[length - 1] == '.') --length;
     return length;
 }
 

@@ -30,13 +30,15 @@ struct Line {
         t.add_ascii(text);
         return add(t.view());
     }
-    // Spaces up to the column.
+    // Spaces up to the column; two at least after a text that reaches it.
     Line& to(int column) {
+        if (width > 0 && width >= column - 1) add(U"  ");
         while (width < column) add(U" ");
         return *this;
     }
     void write() {
-        // No trailing blanks.
+        // No trailing blanks of its own (an ambiguous character's filler
+        // is the console's).
         while (length > 0 && chars[length - 1] == U' ') --length;
         add(U"\n");
         console::write({chars, length});
@@ -84,7 +86,7 @@ int figures_of_sections(const Section& built, const Section* ideal, Figure figur
     if (built.order == 3) figures[count++] = {"pole", b.pole_hz, i.pole_hz};
     figures[count++] = {"f0", b.f0_hz, i.f0_hz};
     figures[count++] = {"Q", b.q, i.q, false};
-    figures[count++] = {"GBW", required_gbw(built), ideal != nullptr ? required_gbw(*ideal) : 0};
+    figures[count++] = {"GBW", required_gbw(built, ideal != nullptr ? &i : nullptr), ideal != nullptr ? required_gbw(*ideal) : 0};
     return count;
 }
 

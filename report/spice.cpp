@@ -1,6 +1,7 @@
 #include "report/spice.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -58,9 +59,9 @@ void line(std::string& out, const std::string& name, const std::string& a, const
 }
 
 // A series element from node a to b, then an element to c (0: ground).
-void add_section(std::string& out, const Design& d, const Section& s, int number, int count) {
+void add_section(std::string& out, const Design& d, const Section& s, const Figures* reference, int number, int count) {
     const std::string in = input_of(number, count), o = node(number, 'o', count), p = node(number, 'p', count);
-    const Figures f = figures_of(s);
+    const Figures f = figures_of(s, 0, reference);
     out += "\n* Section " + std::to_string(number);
     if (s.order == 3) {
         out += ", three-pole: real pole " + hertz(f.pole_hz) + ",";
@@ -94,16 +95,16 @@ void add_section(std::string& out, const Design& d, const Section& s, int number
 
 }  // namespace
 
-std::string spice_number(float value, std::size_t least_digits) {
-    if (!std::isfinite(value) || value <= 0) return "0";
-    char digits[32];
-    // The shortest digits that give back the same float.
-    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific).ptr;
-    const std::string_view text(digits, static_cast<std::size_t>(end - digits));
+namespace {
+
+// Scientific digits ("1.234e-05") in SPICE's engineering form: "12.34u".
+std::string engineering(std::string_view text, std::size_t least_digits) {
     const std::size_t e = text.find('e');
     std::string significant;
     for (char c : text.substr(0, e))
         if (c != '.') significant += c;
+    // Trailing zeros say nothing, unless they are asked for.
+    while (significant.size() > std::max<std::size_t>(least_digits, 1) && significant.back() == '0') significant.pop_back();
     int exponent = 0;
     // from_chars takes no plus sign.
     const std::size_t exponent_at = text[e + 1] == '+' ? e + 2 : e + 1;
@@ -132,13 +133,37 @@ std::string spice_number(float value, std::size_t least_digits) {
     return mantissa += suffix;
 }
 
-std::string netlist(const Design& d, Series series) {
-    Section sections[most_sections];
+}  // namespace
+
+std::string spice_number(float value, std::size_t least_digits) {
+    if (!std::isfinite(value) || value <= 0) return "0";
+    char digits[32];
+    // The shortest digits that give back the same float.
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific).ptr;
+    return engineering({digits, static_cast<std::size_t>(end - digits)}, least_digits);
+}
+
+std::string spice_rounded(double value, int significant) {
+    if (!std::isfinite(value) || value <= 0) return "0";
+    char digits[40];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, significant - 1).ptr;
+    return engineering({digits, static_cast<std::size_t>(end - digits)}, 1);
+}
+
+std::string netlist(const Design& d, const Design* ideal, Series series) {
+    Section sections[most_sections], ideal_sections[most_sections];
     const int count = sections_of(d, sections);
+    // What a section realizes is told apart as in the sections table.
+    Figures references[most_sections];
+    if (ideal != nullptr) {
+        sections_of(*ideal, ideal_sections);
+        for (int i = 0; i < count; ++i) references[i] = figures_of(ideal_sections[i]);
+    }
+    const auto reference = [&](int i) { return ideal != nullptr ? &references[i] : nullptr; };
     double most_needed = 0;
     int most_demanding = 1;
     for (int i = 0; i < count; ++i) {
-        const double needed = required_gbw(sections[i]);
+        const double needed = required_gbw(sections[i], reference(i));
         if (needed > most_needed) {
             most_needed = needed;
             most_demanding = i + 1;
@@ -153,7 +178,7 @@ std::string netlist(const Design& d, Series series) {
     out += "\n* The op-amps' gain-bandwidth product in Hz. This one makes them ideal for\n";
     out += "* this design; a real part needs at least " + hertz(most_needed) + " (section " +
            std::to_string(most_demanding) + ").\n";
-    out += ".param gbw=" + spice_number(static_cast<float>(ideal_gbw(most_needed)), 1) + "\n";
+    out += ".param gbw=" + spice_rounded(ideal_gbw(most_needed), 7) + "\n";
     out += "\n* A single-pole op-amp, A(s) = 2*pi*gbw/s (above a corner far below the sweep).\n";
     out += ".subckt opamp inp inn out\n";
     out += "Gin 0 mid inp inn 1\n";
@@ -162,9 +187,9 @@ std::string netlist(const Design& d, Series series) {
     out += "Eout out 0 mid 0 1\n";
     out += ".ends opamp\n";
     out += "\nV1 in 0 dc 0 ac 1\n";
-    for (int i = 0; i < count; ++i) add_section(out, d, sections[i], i + 1, count);
-    out += "\n.ac dec 50 " + spice_number(static_cast<float>(d.cutoff_hz / 100), 1) + " " +
-           spice_number(static_cast<float>(d.cutoff_hz * 100), 1) + "\n";
+    for (int i = 0; i < count; ++i) add_section(out, d, sections[i], reference(i), i + 1, count);
+    // Seven digits, as a float's shortest ones could miss a point of the sweep.
+    out += "\n.ac dec 50 " + spice_rounded(d.cutoff_hz / 100, 7) + " " + spice_rounded(d.cutoff_hz * 100, 7) + "\n";
     out += "* The output's magnitude in dB and phase in radians.\n";
     out += ".print ac vdb(out) vp(out)\n";
     out += ".end\n";

@@ -11,10 +11,15 @@ namespace quelvane {
 // values the program computed, each amplifier one single-pole op-amp of a
 // gain-bandwidth product set once, and an AC sweep from two decades below
 // the cutoff to two above. ASCII.
-std::string netlist(const Design& design, Series series = Series::none);
+// With the ideal design beside one built from a series, its figures tell
+// which pole is which where they could be taken either way.
+std::string netlist(const Design& design, const Design* ideal = nullptr, Series series = Series::none);
 
 // A value as SPICE reads it: the float's digits exactly, at least
 // least_digits of them, and SPICE's suffix (meg for mega, as its m is milli).
 std::string spice_number(float value, std::size_t least_digits = 6);
+
+// A value of the program's own (a bound, a GBW) to so many significant digits.
+std::string spice_rounded(double value, int significant);
 
 }  // namespace quelvane

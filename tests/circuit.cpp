@@ -143,16 +143,20 @@ Poles circuit_poles(const SectionCircuit& s, double gbw_hz) {
     return poles;
 }
 
-Figures figures_from(const Poles& all, int order) {
+Figures figures_from(const Poles& all, int order, double reference_pole_hz) {
     Poles poles = all;
     std::sort(poles.begin(), poles.end(), [](Complex a, Complex b) { return std::abs(a) < std::abs(b); });
     poles.resize(static_cast<size_t>(order));
     Figures f;
     const double two_pi = 2 * std::numbers::pi;
     if (order == 3) {
-        // The real pole is the one farthest from having a partner.
-        auto real = std::min_element(poles.begin(), poles.end(),
-                                     [](Complex a, Complex b) { return std::abs(a.imag()) < std::abs(b.imag()); });
+        // The real pole is the one without a partner; of three real ones, the
+        // one nearest to the reference.
+        const bool all_real = std::all_of(poles.begin(), poles.end(), [](Complex p) { return std::abs(p.imag()) < 1e-9 * std::abs(p); });
+        const auto distance = [&](Complex p) {
+            return all_real ? std::abs(std::log(std::abs(p) / two_pi / reference_pole_hz)) : std::abs(p.imag());
+        };
+        auto real = std::min_element(poles.begin(), poles.end(), [&](Complex a, Complex b) { return distance(a) < distance(b); });
         f.pole_hz = std::abs(*real) / two_pi;
         poles.erase(real);
     }

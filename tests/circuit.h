@@ -23,7 +23,9 @@ struct Figures {
     double pole_hz = 0, f0_hz = 0, q = 0;
 };
 
-// The section's poles without the op-amp's own (the farthest one).
-Figures figures_from(const Poles& poles, int order);
+// The section's poles without the op-amp's own (the farthest one). When a
+// three-pole section's poles are all real, its real pole is the one nearest
+// to reference_pole_hz.
+Figures figures_from(const Poles& poles, int order, double reference_pole_hz = 0);
 
 }  // namespace test

@@ -52,8 +52,10 @@ std::vector<Design> every_design() {
     return designs;
 }
 
-Json json_of(const Design& d) {
-    const Finished f = run_command(d.arguments("--format=json"));
+Json json_of(const Design& d, const char* series = nullptr) {
+    Arguments a = d.arguments("--format=json");
+    if (series != nullptr) a.push_back(series);
+    const Finished f = run_command(a);
     EXPECT_EQ(f.status, 0) << d.name();
     return Json::parse(f.output);
 }
@@ -127,19 +129,31 @@ bool within(const Figures& f, const Figures& ideal, int order) {
 }
 
 TEST(Sections, TheGbwIsTheLeastThatKeepsEveryFigureWithinOnePercent) {
+    // With the computed values, and with standard ones, which can leave a
+    // section with two equal real poles (equal elements: a Q of 1/2).
+    int double_poles = 0;
+    for (const char* series : {static_cast<const char*>(nullptr), "--series=E24", "--series=E12", "--series=E6"})
     for (const Design& d : every_design()) {
-        const Json j = json_of(d);
+        const Json j = json_of(d, series);
         for (const Json& s : j["sections"]) {
             const SectionCircuit c = circuit_of(s, d.lowpass);
             const double gbw = s["gbw_hz"];
             // The circuit with an ideal op-amp agrees with the figures given.
-            const Figures ideal = figures_from(circuit_poles(c, 0), c.order);
-            EXPECT_NEAR(ideal.f0_hz / s["f0_hz"].get<double>(), 1, 1e-5) << d.name();
-            EXPECT_NEAR(ideal.q / s["q"].get<double>(), 1, 1e-5) << d.name();
-            EXPECT_TRUE(within(figures_from(circuit_poles(c, gbw * 1.001), c.order), ideal, c.order)) << d.name();
-            EXPECT_FALSE(within(figures_from(circuit_poles(c, gbw * 0.999), c.order), ideal, c.order)) << d.name();
+            const double reference = s.contains("ideal_pole_hz") ? s["ideal_pole_hz"].get<double>() : 0;
+            const Figures ideal = figures_from(circuit_poles(c, 0), c.order, reference);
+            const std::string what = d.name() + (series != nullptr ? std::string(" ") + series : "");
+            EXPECT_NEAR(ideal.f0_hz / s["f0_hz"].get<double>(), 1, 1e-5) << what;
+            EXPECT_NEAR(ideal.q / s["q"].get<double>(), 1, 1e-5) << what;
+            if (series != nullptr && std::abs(ideal.q - 0.5) < 1e-9) ++double_poles;
+            // With the op-amp, the poles of three real ones are told apart by the
+            // section's own real pole with an ideal one.
+            const auto at = [&](double g) { return figures_from(circuit_poles(c, g), c.order, ideal.pole_hz); };
+            EXPECT_TRUE(within(at(gbw * 1.001), ideal, c.order)) << what;
+            EXPECT_FALSE(within(at(gbw * 0.999), ideal, c.order)) << what;
         }
     }
+    // The case that once went wrong is among them.
+    EXPECT_GT(double_poles, 0);
 }
 
 // A SPICE number: digits and a suffix (meg for mega, m for milli).

@@ -3,6 +3,8 @@
 // whole or not at all.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -171,22 +173,12 @@ TEST(Plot, TheRenderedCurvesStandAtTheResponsesValues) {
     }
 }
 
-TEST(Plot, ADesignBeyondSinglePrecisionStillGivesAPlot) {
-    // Element values that overflow to infinity, and that fall to zero.
-    for (const Arguments& d : {Arguments{"--chebyshev=2", "--lowpass", "-n", "10", "-f", "1e-30", "-R", "1e-30"},
-                               Arguments{"--bessel", "--highpass", "-n", "9", "-f", "1e30", "-C", "1e30"}}) {
-        Scratch scratch;
-        const fs::path svg = scratch.folder / "far.svg";
-        Arguments a = d;
-        a.push_back("--plot=" + svg.string());
-        EXPECT_EQ(run_command(a).status, 0) << d[5];
-        const std::string written = read_file(svg);
-        EXPECT_TRUE(written.ends_with("</svg>\n")) << d[5];
-        EXPECT_EQ(written.find("nan"), std::string::npos) << d[5];
-        if (have_rsvg()) {
-            EXPECT_EQ(std::system(("rsvg-convert " + svg.string() + " -o " + (scratch.folder / "far.png").string()).c_str()), 0);
-        }
-    }
+TEST(Plot, NoPlotOfADesignBeyondSinglePrecision) {
+    Scratch scratch;
+    const fs::path svg = scratch.folder / "far.svg";
+    const Finished f = run_command({"--chebyshev=2", "--lowpass", "-n", "10", "-f", "1e-30", "-R", "1e-30", "--plot=" + svg.string()});
+    EXPECT_EQ(f.status, 2);
+    EXPECT_TRUE(scratch.files().empty());
 }
 
 TEST(Plot, TheFileIsWrittenWholeOrNotAtAll) {
@@ -211,6 +203,36 @@ TEST(Plot, TheFileIsWrittenWholeOrNotAtAll) {
     f = run_command(a);
     EXPECT_EQ(f.status, 0);
     EXPECT_TRUE(read_file(target).starts_with("<?xml"));
+    EXPECT_EQ(scratch.files(), std::vector<std::string>{"bode.svg"});
+    // An old file keeps its permissions, and a link stays a link to it.
+    chmod(target.c_str(), 0640);
+    fs::create_symlink("bode.svg", scratch.folder / "link.svg");
+    Arguments through_link = design;
+    through_link.push_back("--plot=" + (scratch.folder / "link.svg").string());
+    std::ofstream(target) << "old";
+    EXPECT_EQ(run_command(through_link).status, 0);
+    EXPECT_TRUE(fs::is_symlink(scratch.folder / "link.svg"));
+    EXPECT_TRUE(read_file(target).starts_with("<?xml"));
+    stat(target.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    fs::remove(scratch.folder / "link.svg");
+    // A write that fails part-way (the file may grow no larger than a few
+    // bytes): the old file stays as it was.
+    std::ofstream(target) << "old";
+    {
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const rlimit small{100, saved.rlim_max};
+        const auto old_handler = signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+        f = run_command(a);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, old_handler);
+    }
+    EXPECT_EQ(f.status, 1);
+    EXPECT_EQ(f.output, "");
+    EXPECT_TRUE(f.error.starts_with("quelvane: cannot write the plot to '" + target.string() + "': ")) << f.error;
+    EXPECT_EQ(read_file(target), "old");
     EXPECT_EQ(scratch.files(), std::vector<std::string>{"bode.svg"});
     // A name that cannot be a file: nothing is written, nothing left behind.
     for (const fs::path& bad : {scratch.folder / "missing" / "bode.svg", scratch.folder / "a-folder"}) {

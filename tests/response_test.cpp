@@ -101,25 +101,31 @@ Ideal family_response(int family, bool lowpass, int order, double cutoff_hz, dou
 }
 
 TEST(Response, WithTheComputedValuesItIsTheFamilys) {
-    for (int family = 0; family < 6; ++family)
-        for (bool lowpass : {true, false})
-            for (int order : {2, 3, 6, 9}) {
-                const std::string what = std::string(families[family]) + (lowpass ? " low" : " high") + "-pass order " +
-                                         std::to_string(order);
-                const std::vector<Row> rows = csv_of(design(family, lowpass, order, "2.2k", {"--format=response"}), false);
-                ASSERT_EQ(rows.size(), 201u) << what;
-                EXPECT_DOUBLE_EQ(rows.front().hz, 22) << what;
-                EXPECT_NEAR(rows[100].hz, 2200, 1e-9) << what;
-                EXPECT_NEAR(rows.back().hz, 220e3, 1e-6) << what;
-                for (size_t i = 1; i < rows.size(); ++i)
-                    EXPECT_NEAR(std::log10(rows[i].hz / rows[i - 1].hz), 1.0 / 50, 1e-7) << what;
-                for (size_t i : {0, 50, 80, 95, 100, 105, 120, 150, 200}) {
-                    const Ideal e = family_response(family, lowpass, order, 2200, rows[i].hz);
-                    EXPECT_NEAR(rows[i].db, e.db, e.db_tolerance) << what << " at " << rows[i].hz << " Hz";
-                    EXPECT_NEAR(rows[i].degrees, e.degrees, e.degree_tolerance) << what << " at " << rows[i].hz << " Hz";
-                    EXPECT_NEAR(rows[i].seconds, e.seconds, e.second_tolerance + 1e-12) << what << " at " << rows[i].hz;
+    // An ordinary cutoff, and the far ends of what the numbers hold.
+    const std::pair<const char*, double> cutoffs[] = {{"2.2k", 2200}, {"3T", 3e12}, {"1m", 1e-3}};
+    for (const auto& [cutoff, hz] : cutoffs)
+        for (int family = 0; family < 6; ++family)
+            for (bool lowpass : {true, false})
+                for (int order : {2, 3, 6, 9}) {
+                    if (hz != 2200 && order != 3 && order != 6) continue;
+                    const std::string what = std::string(families[family]) + (lowpass ? " low" : " high") + "-pass order " +
+                                             std::to_string(order) + ", cutoff " + cutoff;
+                    const std::vector<Row> rows = csv_of(design(family, lowpass, order, cutoff, {"--format=response"}), false);
+                    ASSERT_EQ(rows.size(), 201u) << what;
+                    EXPECT_NEAR(rows.front().hz / (hz / 100), 1, 1e-7) << what;
+                    EXPECT_NEAR(rows[100].hz / hz, 1, 1e-7) << what;
+                    EXPECT_NEAR(rows.back().hz / (hz * 100), 1, 1e-7) << what;
+                    for (size_t i = 1; i < rows.size(); ++i)
+                        EXPECT_NEAR(std::log10(rows[i].hz / rows[i - 1].hz), 1.0 / 50, 1e-7) << what;
+                    for (size_t i : {0, 50, 80, 95, 100, 105, 120, 150, 200}) {
+                        const Ideal e = family_response(family, lowpass, order, hz, rows[i].hz);
+                        EXPECT_NEAR(rows[i].db, e.db, e.db_tolerance) << what << " at " << rows[i].hz << " Hz";
+                        EXPECT_NEAR(rows[i].degrees, e.degrees, e.degree_tolerance) << what << " at " << rows[i].hz << " Hz";
+                        // Eight digits are printed.
+                        EXPECT_NEAR(rows[i].seconds, e.seconds, e.second_tolerance + std::abs(e.seconds) * 1e-7)
+                            << what << " at " << rows[i].hz;
+                    }
                 }
-            }
 }
 
 TEST(Response, WithStandardValuesItIsWhatNgspiceSimulates) {

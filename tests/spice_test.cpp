@@ -79,6 +79,15 @@ TEST(Spice, NgspiceSimulatesEveryDesignAsItsFamilyResponds) {
     }
 }
 
+TEST(Spice, TheSweepHasEveryPointWhateverTheCutoff) {
+    REQUIRE_NGSPICE();
+    // Cutoffs that single precision holds only nearly.
+    for (const char* cutoff : {"3.3m", "1m", "0.7", "33.3k", "1.1G"}) {
+        const std::vector<Point> points = simulated(run_command(arguments_for(0, true, 4, cutoff)).output);
+        EXPECT_EQ(points.size(), 201u) << cutoff;
+    }
+}
+
 TEST(Spice, TheGbwLineSetsEveryOpAmp) {
     REQUIRE_NGSPICE();
     const std::string netlist = run_command(arguments_for(4, true, 6, "10k")).output;

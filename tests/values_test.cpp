@@ -20,7 +20,7 @@ struct Spelling {
 
 constexpr Unit hz = Unit::hertz, ohm = Unit::ohm, farad = Unit::farad;
 constexpr Status valid = Status::valid, bad = Status::not_a_value, not_positive = Status::not_positive,
-                 infinite = Status::infinite;
+                 beyond = Status::beyond;
 
 const Spelling spellings[] = {
     // Plain numbers, prefixes and units.
@@ -106,12 +106,14 @@ const Spelling spellings[] = {
     {"0.000", ohm, not_positive, 0},
     {"-5", hz, not_positive, 0},
     {"-4k7", ohm, not_positive, 0},
-    {"1e-50", hz, not_positive, 0},
-    {"1e-99999999999999999999", hz, not_positive, 0},
-    {"1e39", hz, infinite, 0},
-    {"3.4028236e38", hz, infinite, 0},
-    {"1e36T", hz, infinite, 0},
-    {"1e99999999999999999999", hz, infinite, 0},
+    {"-1e-50", hz, not_positive, 0},
+    // Too small or too large for single precision.
+    {"1e-50", hz, beyond, 0},
+    {"1e-99999999999999999999", hz, beyond, 0},
+    {"1e39", hz, beyond, 0},
+    {"3.4028236e38", hz, beyond, 0},
+    {"1e36T", hz, beyond, 0},
+    {"1e99999999999999999999", hz, beyond, 0},
 };
 
 TEST(Values, HowEachSpellingReads) {
