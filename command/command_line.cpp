@@ -27,17 +27,21 @@ namespace quelvane {
 
 namespace {
 
-// On standard error, without fillers: a message has no columns to keep.
-int refuse(const std::string& refusal) {
+// On standard error, in the locale's characters but without fillers: a
+// message has no columns to keep.
+void tell(const std::string& text) {
     console::start_quietly();
     const console::Mode mode = console::mode();
     console::set_mode({mode.encoding, false});
     console::write_to(stderr);
-    console::write_utf8("quelvane: " + refusal + "\n");
-    console::write_utf8("Try 'quelvane --help'.\n");
+    console::write_utf8(text);
     console::flush();
     console::write_to(stdout);
     console::set_mode(mode);
+}
+
+int refuse(const std::string& refusal) {
+    tell("quelvane: " + refusal + "\nTry 'quelvane --help'.\n");
     return 2;
 }
 
@@ -60,14 +64,7 @@ void set_state(const Request& request) {
 bool write_plot(const Request& request, const Design& built, const Design* ideal) {
     const std::string failure = console::write_whole_file(request.plot, plot_svg(built, ideal, request.series));
     if (failure.empty()) return true;
-    console::start_quietly();
-    const console::Mode mode = console::mode();
-    console::set_mode({mode.encoding, false});
-    console::write_to(stderr);
-    console::write_utf8("quelvane: cannot write the plot to '" + request.plot + "': " + failure + "\n");
-    console::flush();
-    console::write_to(stdout);
-    console::set_mode(mode);
+    tell("quelvane: cannot write the plot to '" + request.plot + "': " + failure + "\n");
     return false;
 }
 

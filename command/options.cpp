@@ -6,6 +6,8 @@
 
 #include "command/request.h"
 #include "command/values.h"
+#include "design/design.h"
+#include "report/names.h"
 
 namespace quelvane {
 
@@ -86,11 +88,11 @@ Check read_ripple(const CLI::Option* option, int& family) {
         if (number.ends_with(unit)) number.remove_suffix(2);
     double ripple = 0;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), ripple);
-    constexpr double ripples[] = {0.25, 0.5, 1, 2};
+    // The Chebyshev families are the table's 2 to 5.
     if (result.ec == std::errc{} && result.ptr == number.data() + number.size() && !number.empty())
-        for (int i = 0; i < 4; ++i)
-            if (ripple == ripples[i]) {
-                family = 2 + i;
+        for (int f = 2; f <= 5; ++f)
+            if (ripple == ripple_db(f)) {
+                family = f;
                 return {};
             }
     return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
@@ -152,14 +154,13 @@ Check read_series(const CLI::Option* option, Series& series) {
     const char* expects = "E6, E12, E24, E48, E96 or E192";
     std::string text;
     if (Check c = value_of(option, expects, text); c.failed()) return c;
-    constexpr std::pair<const char*, Series> known[] = {{"6", Series::e6},   {"12", Series::e12}, {"24", Series::e24},
-                                                        {"48", Series::e48}, {"96", Series::e96}, {"192", Series::e192}};
-    if (text.size() > 1 && (text[0] == 'E' || text[0] == 'e'))
-        for (const auto& [number, s] : known)
-            if (text.substr(1) == number) {
-                series = s;
-                return {};
-            }
+    std::string named = text;
+    if (!named.empty() && named[0] == 'e') named[0] = 'E';
+    for (Series s : {Series::e6, Series::e12, Series::e24, Series::e48, Series::e96, Series::e192})
+        if (named == series_name(s)) {
+            series = s;
+            return {};
+        }
     return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
 }
 

@@ -1,9 +1,8 @@
 #include "command/values.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <limits>
 #include <system_error>
 
 namespace quelvane {
@@ -78,7 +77,7 @@ struct Decimal {
 // Exponents far beyond any float stay far beyond it.
 constexpr long long exponent_limit = 100000;
 
-long long clamped(long long e) { return std::max(-exponent_limit, std::min(e, exponent_limit)); }
+long long clamped(long long e) { return std::clamp(e, -exponent_limit, exponent_limit); }
 
 void take_exponent(std::string_view& text, long long& exponent) {
     if (text.size() < 2 || (text[0] != 'e' && text[0] != 'E')) return;

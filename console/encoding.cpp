@@ -32,8 +32,6 @@ const Glyph* find(char32_t ch) {
     return nullptr;
 }
 
-std::size_t utf8(char32_t ch, char* out) { return to_utf8(ch, out); }
-
 std::size_t double_byte(const Glyph& g, Encoding encoding, char* out) {
     const unsigned code = encoding == Encoding::shift_jis && g.ch == U'≡' ? identical_to_jis : g.cp932;
     out[0] = static_cast<char>(code >> 8);
@@ -86,13 +84,6 @@ std::size_t decode_utf8(std::string_view text, char32_t& ch) {
     return length;
 }
 
-char32_t decode_double_byte(unsigned code) {
-    if (code == identical_to_jis) return U'≡';
-    for (const Glyph& g : glyphs)
-        if (g.cp932 == code) return g.ch;
-    return 0;
-}
-
 std::size_t encode(char32_t ch, Mode mode, char* out) {
     if (ch < 0x80) {
         out[0] = static_cast<char>(ch);
@@ -104,13 +95,9 @@ std::size_t encode(char32_t ch, Mode mode, char* out) {
         return 1;
     }
     if (mode.encoding != Encoding::utf8) return double_byte(*g, mode.encoding, out);
-    if (!mode.fill) return utf8(ch, out);
-    if (g->narrow != 0) {
-        const std::size_t length = utf8(g->narrow, out);
-        return length + utf8(g->filler, out + length);
-    }
-    std::size_t length = utf8(ch, out);
-    if (g->filler != 0) length += utf8(g->filler, out + length);
+    if (!mode.fill) return to_utf8(ch, out);
+    std::size_t length = to_utf8(g->narrow != 0 ? g->narrow : ch, out);
+    if (g->filler != 0) length += to_utf8(g->filler, out + length);
     return length;
 }
 

@@ -28,9 +28,6 @@ std::size_t encode(char32_t ch, Mode mode, char* out);
 // least one); U+FFFD for bytes that are not UTF-8.
 std::size_t decode_utf8(std::string_view text, char32_t& ch);
 
-// The character of a double-byte code among those the program prints, or 0.
-char32_t decode_double_byte(unsigned code);
-
 // The UTF-8 bytes of ch; returns their number (at most four).
 std::size_t to_utf8(char32_t ch, char* out);
 

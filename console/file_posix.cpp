@@ -1,16 +1,12 @@
 #include <fcntl.h>
-#include <iconv.h>
-#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
-#include "console/codeset.h"
+#include "console/charset_posix.h"
 #include "console/file.h"
 
 namespace quelvane::console {
@@ -20,21 +16,9 @@ namespace {
 // The path in the locale's character set, as the system takes file names:
 // the command line's words were turned into UTF-8 from it.
 std::string native(const std::string& path) {
-    bool ascii = true;
-    for (char c : path) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) return path;
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    if (!shift_jis_encoding(codeset)) return path;
-    iconv_t to_native = iconv_open(codeset, "UTF-8");
-    if (to_native == reinterpret_cast<iconv_t>(-1)) return path;
-    std::vector<char> out(path.size() * 2 + 1);
-    char* in = const_cast<char*>(path.data());
-    char* into = out.data();
-    std::size_t in_left = path.size(), out_left = out.size();
-    const bool done = iconv(to_native, &in, &in_left, &into, &out_left) != static_cast<std::size_t>(-1);
-    iconv_close(to_native);
-    return done ? std::string(out.data(), into) : path;
+    if (is_ascii(path)) return path;
+    const auto locale = double_byte_locale();
+    return locale ? converted(path, locale->codeset, "UTF-8").value_or(path) : path;
 }
 
 bool write_all(int fd, std::string_view bytes) {

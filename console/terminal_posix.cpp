@@ -1,6 +1,4 @@
 #include <fcntl.h>
-#include <iconv.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -8,14 +6,13 @@
 
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string_view>
 
-#include "console/codeset.h"
+#include "console/charset_posix.h"
 #include "console/echo.h"
 #include "console/keys.h"
 #include "console/output.h"
@@ -239,62 +236,35 @@ std::size_t read_burst(char* burst, std::size_t capacity) {
     return length;
 }
 
-}  // namespace
-
-namespace {
-
-// Only the character set matters: numbers are read and written by the
-// program itself, the same in every locale.
-std::optional<Encoding> double_byte_locale() {
-    std::setlocale(LC_CTYPE, "");
-    return shift_jis_encoding(nl_langinfo(CODESET));
-}
-
-// An argument in the locale's character set as UTF-8, whole, so that a file
-// name turns back into the same bytes; as it is if it is not of that set.
-std::string to_utf8_from(const char* codeset, std::string_view bytes) {
-    iconv_t from_locale = iconv_open("UTF-8", codeset);
-    if (from_locale == reinterpret_cast<iconv_t>(-1)) return std::string(bytes);
-    std::string out(bytes.size() * 3 + 1, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    char* into = out.data();
-    std::size_t in_left = bytes.size(), out_left = out.size();
-    const bool done = iconv(from_locale, &in, &in_left, &into, &out_left) != static_cast<std::size_t>(-1);
-    iconv_close(from_locale);
-    if (!done) return std::string(bytes);
-    out.resize(static_cast<std::size_t>(into - out.data()));
-    return out;
-}
-
-}  // namespace
-
-void start() {
-    if (const auto encoding = double_byte_locale()) {
-        set_mode({*encoding, false});
+// The encoding from the locale; for UTF-8, whether ambiguous characters
+// take a filler, asking the terminal when may_ask allows and nobody said.
+void choose_mode(bool may_ask) {
+    if (const auto locale = double_byte_locale()) {
+        set_mode({locale->encoding, false});
         return;
     }
-    set_mode({Encoding::utf8, !ambiguous_drawn_wide()});
+    const bool wide = may_ask ? ambiguous_drawn_wide() : said_ambiguous_wide().value_or(false);
+    set_mode({Encoding::utf8, !wide});
 }
+
+}  // namespace
+
+void start() { choose_mode(true); }
+
+void start_quietly() { choose_mode(false); }
 
 void use_bytes_as_they_are() {}
-
-void start_quietly() {
-    if (const auto encoding = double_byte_locale()) {
-        set_mode({*encoding, false});
-        return;
-    }
-    set_mode({Encoding::utf8, !said_ambiguous_wide().value_or(false)});
-}
 
 std::vector<std::string> arguments(int argc, char** argv) {
     // ASCII is ASCII in every locale, and the locale is not loaded for nothing.
     bool ascii = true;
-    for (int i = 1; i < argc; ++i)
-        for (const char* c = argv[i]; *c != '\0'; ++c) ascii = ascii && static_cast<unsigned char>(*c) < 0x80;
-    const bool double_byte = !ascii && double_byte_locale().has_value();
+    for (int i = 1; i < argc; ++i) ascii = ascii && is_ascii(argv[i]);
+    const auto locale = ascii ? std::nullopt : double_byte_locale();
+    // Whole, so that a file name turns back into the same bytes; a word not
+    // of the locale's set stays as it is.
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i)
-        words.push_back(double_byte ? to_utf8_from(nl_langinfo(CODESET), argv[i]) : std::string(argv[i]));
+        words.push_back(locale ? converted(argv[i], "UTF-8", locale->codeset).value_or(argv[i]) : std::string(argv[i]));
     return words;
 }
 

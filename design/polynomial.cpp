@@ -16,10 +16,6 @@ Polynomial trimmed(Polynomial p) {
     return p;
 }
 
-// Magnitudes from the square root alone: the library's complex functions
-// guard against overflow far beyond these numbers, at a high price.
-double magnitude(Complex z) { return std::sqrt(std::norm(z)); }
-
 Complex square_root(Complex z) {
     const double r = magnitude(z);
     const double re = std::sqrt((r + z.real()) / 2), im = std::sqrt((r - z.real()) / 2);
@@ -74,14 +70,16 @@ Complex laguerre(const ComplexPolynomial& p, Complex x) {
 // Newton steps on the original polynomial, undoing what deflation lost;
 // each kept only while it brings the value closer to zero.
 Complex polished(const Polynomial& p, Complex x, int steps) {
-    double residue = std::norm(value_at(p, x));
+    Evaluated at = evaluated_at(p, x);
+    double residue = std::norm(at.value);
     for (int i = 0; i < steps && residue > 0.0; ++i) {
-        const Complex slope = slope_at(p, x);
-        if (slope == 0.0) break;
-        const Complex next = x - value_at(p, x) / slope;
-        const double next_residue = std::norm(value_at(p, next));
+        if (at.slope == 0.0) break;
+        const Complex next = x - at.value / at.slope;
+        const Evaluated next_at = evaluated_at(p, next);
+        const double next_residue = std::norm(next_at.value);
         if (next_residue >= residue) break;
         x = next;
+        at = next_at;
         residue = next_residue;
     }
     return x;
@@ -119,10 +117,13 @@ Complex value_at(const Polynomial& p, Complex x) {
     return v;
 }
 
-Complex slope_at(const Polynomial& p, Complex x) {
-    Complex v = 0;
-    for (int i = p.degree; i >= 1; --i) v = v * x + static_cast<double>(i) * p.c[i];
-    return v;
+Evaluated evaluated_at(const Polynomial& p, Complex x) {
+    Evaluated e{p.c[p.degree], 0};
+    for (int i = p.degree - 1; i >= 0; --i) {
+        e.slope = e.slope * x + e.value;
+        e.value = e.value * x + p.c[i];
+    }
+    return e;
 }
 
 int roots_of(const Polynomial& original, Complex* roots) {

@@ -2,6 +2,7 @@
 // in fixed storage: the transfer functions of the filter's sections.
 #pragma once
 
+#include <cmath>
 #include <complex>
 
 namespace quelvane {
@@ -22,8 +23,16 @@ Polynomial operator-(const Polynomial& a, const Polynomial& b);
 Polynomial operator*(const Polynomial& a, const Polynomial& b);
 
 Complex value_at(const Polynomial& p, Complex x);
-// The derivative's value.
-Complex slope_at(const Polynomial& p, Complex x);
+
+// The value and the derivative's value, by Horner's rule in one pass.
+struct Evaluated {
+    Complex value, slope;
+};
+Evaluated evaluated_at(const Polynomial& p, Complex x);
+
+// |z| from the square root alone: the library's complex functions guard
+// against overflow far beyond a filter's numbers, at a high price.
+inline double magnitude(Complex z) { return std::sqrt(std::norm(z)); }
 
 // Writes the degree roots of p to roots and returns their number (less than
 // the degree only for a zero leading coefficient). Each is polished against

@@ -26,10 +26,9 @@ constexpr double degrees_per_radian = 180 / std::numbers::pi;
 
 double sweep_hz(double cutoff_hz, int i) {
     // Whole decades exactly, the steps between them by multiplication.
-    const int from_start = i, decade = from_start / 50;
     double hz = cutoff_hz / 100;
-    for (int d = 0; d < decade; ++d) hz *= 10;
-    for (int s = 0; s < from_start % 50; ++s) hz *= step;
+    for (int d = 0; d < i / 50; ++d) hz *= 10;
+    for (int s = 0; s < i % 50; ++s) hz *= step;
     return hz;
 }
 
@@ -59,13 +58,7 @@ Response response_at(const Cascade& c, double hz, bool with_phase) {
     const Complex x(0, hz / c.scale_hz);
     double power = 1, phase = 0, delay = 0;
     for (int i = 0; i < c.count; ++i) {
-        // D and D' together, by Horner's rule.
-        const Polynomial& p = c.sections[i].denominator;
-        Complex d = p.c[p.degree], slope = 0;
-        for (int k = p.degree - 1; k >= 0; --k) {
-            slope = slope * x + d;
-            d = d * x + p.c[k];
-        }
+        const auto [d, slope] = evaluated_at(c.sections[i].denominator, x);
         const double d_norm = std::norm(d);
         power *= std::norm(value_at(c.sections[i].numerator, x)) / d_norm;
         // Re(D' / D) without a complex division.

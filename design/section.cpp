@@ -1,9 +1,9 @@
 #include "design/section.h"
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace quelvane {
 
@@ -46,8 +46,6 @@ TransferFunction three_pole(const Section& s, double w) {
 }
 
 double ratio_distance(double a, double b) { return std::abs(std::log(a / b)); }
-
-double magnitude(Complex z) { return std::sqrt(std::norm(z)); }
 
 // The poles a section's figures come from, in x: its order's worth of them,
 // nearest to zero first. With a single-pole op-amp the denominator has one
@@ -106,6 +104,14 @@ Figures figures_from(const Kept& k, double scale_hz) {
     return f;
 }
 
+// Whether two of the poles are within a tenth of their size of each other.
+bool nearly_coincide(const Kept& k) {
+    for (int i = 0; i < k.count; ++i)
+        for (int j = i + 1; j < k.count; ++j)
+            if (magnitude(k.roots[i] - k.roots[j]) < 0.1 * magnitude(k.roots[i])) return true;
+    return false;
+}
+
 // The poles with a finite GBW, each in the place of the ideal one it moved
 // from, so that the real pole stays the real pole and the pair the pair.
 // Newton's method follows a pole from where it was, cheaply; poles that
@@ -147,10 +153,7 @@ Figures figures_of(const Section& section, double gbw_hz, const Figures* referen
 double required_gbw(const Section& section, const Figures* reference) {
     const Kept ideal_poles = kept_poles(section, 0, reference);
     const Figures ideal = figures_from(ideal_poles, section.scale_hz);
-    bool close = false;
-    for (int i = 0; i < ideal_poles.count; ++i)
-        for (int j = i + 1; j < ideal_poles.count; ++j)
-            close = close || magnitude(ideal_poles.roots[i] - ideal_poles.roots[j]) < 0.1 * magnitude(ideal_poles.roots[i]);
+    const bool close = nearly_coincide(ideal_poles);
     const auto deviation = [&](double gbw) {
         const Figures f = figures_from(moved_poles(section, gbw, ideal_poles, close), section.scale_hz);
         double worst = std::max(std::abs(f.f0_hz / ideal.f0_hz - 1), std::abs(f.q / ideal.q - 1));

@@ -1,5 +1,7 @@
 #include "report/names.h"
 
+#include "report/quantity.h"
+
 namespace quelvane {
 
 std::string element_name(Kind kind, bool series, int number) {
@@ -22,6 +24,21 @@ const char* role_name(Role role) {
     return "";
 }
 
+const char* series_name(Series series) {
+    switch (series) {
+        case Series::none: return "";
+        case Series::e6: return "E6";
+        case Series::e12: return "E12";
+        case Series::e24: return "E24";
+        case Series::e48: return "E48";
+        case Series::e96: return "E96";
+        case Series::e192: return "E192";
+    }
+    return "";
+}
+
+namespace {
+
 std::string family_name(int family) {
     switch (family) {
         case 0: return "Butterworth";
@@ -34,17 +51,22 @@ std::string family_name(int family) {
     return "";
 }
 
-const char* series_name(Series series) {
-    switch (series) {
-        case Series::none: return "";
-        case Series::e6: return "E6";
-        case Series::e12: return "E12";
-        case Series::e24: return "E24";
-        case Series::e48: return "E48";
-        case Series::e96: return "E96";
-        case Series::e192: return "E192";
-    }
-    return "";
+std::u32string from_ascii(std::string_view text) { return {text.begin(), text.end()}; }
+
+}  // namespace
+
+std::u32string design_name(const Design& d) {
+    return from_ascii(family_name(d.family) + (d.kind == Kind::lowpass ? " low-pass" : " high-pass") + ", order " +
+                      std::to_string(d.order));
+}
+
+std::u32string design_values(const Design& d) {
+    const bool low = d.kind == Kind::lowpass;
+    std::u32string text = U"cutoff ";
+    text += quantity(d.cutoff_hz, U"Hz").view();
+    text += low ? U", resistor " : U", capacitor ";
+    text += quantity(d.equal, low ? U"Ω" : U"F").view();
+    return text;
 }
 
 const char* family_key(int family) { return family == 0 ? "butterworth" : family == 1 ? "bessel" : "chebyshev"; }

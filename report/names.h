@@ -20,13 +20,16 @@ Role element_role(const Section& section, int i);
 
 const char* role_name(Role role);
 
-// "Butterworth", "Bessel", "Chebyshev 0.5 dB".
-std::string family_name(int family);
-
 // "butterworth", "bessel", "chebyshev".
 const char* family_key(int family);
 
 // "E24"; empty for none.
 const char* series_name(Series series);
+
+// How the sections table, the netlist and the plot name a design, in two
+// parts that a series' name may go between: "Chebyshev 0.5 dB low-pass,
+// order 7" and "cutoff 1.500 kHz, resistor 10.00 kΩ".
+std::u32string design_name(const Design& design);
+std::u32string design_values(const Design& design);
 
 }  // namespace quelvane

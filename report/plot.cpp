@@ -25,9 +25,8 @@ constexpr std::string_view font = R"(font-family="DejaVu Sans, Helvetica, Arial,
 
 // At most two decimals, as coordinates need, appended to out.
 void append_number(std::string& out, double value) {
-    // Far outside the picture a curve is clipped anyway; a value that is no
-    // number (of a design beyond single precision) is sent there too.
-    value = std::isnan(value) ? 1e6 : std::clamp(value, -1e6, 1e6);
+    // Far outside the picture a curve is clipped anyway.
+    value = std::clamp(value, -1e6, 1e6);
     long long hundredths = static_cast<long long>(value * 100 + (value < 0 ? -0.5 : 0.5));
     char text[32];
     char* end = text;
@@ -92,8 +91,10 @@ struct Axes {
     double y_s(double s) const { return delay_top + (delay_bottom - delay_top) * (top_s - s) / top_s; }
 };
 
-// 1, 2 or 5 times a power of ten, at least value (positive and finite).
+// 1, 2 or 5 times a power of ten, at least value; 1 for a value that is not
+// positive and finite, where no power of ten would do.
 double nice_step(double value) {
+    if (!(value > 0) || !std::isfinite(value)) return 1;
     double power = 1;
     while (power > value) power /= 10;
     while (power * 10 <= value) power *= 10;
@@ -109,15 +110,10 @@ Axes axes_for(const Response* curves[2], int count, double cutoff_hz) {
     double highest = -1e300, lowest = 1e300, longest = 0;
     for (int c = 0; c < count; ++c)
         for (int i = 0; i < sweep_points; ++i) {
-            // Leaving out what is no number.
-            if (curves[c][i].magnitude_db > highest) highest = curves[c][i].magnitude_db;
-            if (curves[c][i].magnitude_db < lowest) lowest = curves[c][i].magnitude_db;
-            if (curves[c][i].group_delay_s > longest) longest = curves[c][i].group_delay_s;
+            highest = std::max(highest, curves[c][i].magnitude_db);
+            lowest = std::min(lowest, curves[c][i].magnitude_db);
+            longest = std::max(longest, curves[c][i].group_delay_s);
         }
-    // A design beyond single precision has no response to speak of: the
-    // axes of a plain low-pass one then.
-    if (!std::isfinite(highest) || !std::isfinite(lowest)) highest = 0, lowest = -80;
-    if (!std::isfinite(longest) || !(longest > 0)) longest = 1;
     // A little room above the pass band; below, at most 100 dB of the stop band.
     a.top_db = 5 * std::ceil((highest + 1) / 5);
     a.bottom_db = std::max(10 * std::floor(lowest / 10), 10 * std::floor((a.top_db - 85) / 10));
@@ -193,17 +189,14 @@ void add_curve(std::string& svg, const Response* curve, const Axes& a, bool magn
     svg += "\"/>\n";
 }
 
-std::string design_name(const Design& d, Series series) {
-    std::string name = family_name(d.family) + (d.kind == Kind::lowpass ? " low-pass" : " high-pass") + ", order " +
-                       std::to_string(d.order) + ", cutoff " + utf8(quantity(d.cutoff_hz, U"Hz").view()) +
-                       (d.kind == Kind::lowpass ? ", resistor " + utf8(quantity(d.equal, U"Ω").view())
-                                                : ", capacitor " + utf8(quantity(d.equal, U"F").view()));
+std::string legend_title(const Design& d, Series series) {
+    std::string name = utf8(design_name(d)) + ", " + utf8(design_values(d));
     if (series != Series::none) name += std::string(", ") + series_name(series) + " values";
     return name;
 }
 
 void add_legend(std::string& svg, const Design& d, bool compared, Series series) {
-    add_text(svg, left, 28, "start", design_name(d, series), 14, true);
+    add_text(svg, left, 28, "start", legend_title(d, series), 14, true);
     const auto item = [&](double x, std::string_view color, bool dashed, const std::string& text) {
         add_line(svg, x, 52, x + 30, 52,
                  "stroke=\"" + std::string(color) + "\" stroke-width=\"2\"" + (dashed ? " stroke-dasharray=\"6 4\"" : ""));

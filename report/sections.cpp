@@ -92,14 +92,9 @@ int figures_of_sections(const Section& built, const Section* ideal, Figure figur
 
 void write_title(const Design& d, Series series) {
     Line line;
-    line.add_ascii(family_name(d.family))
-        .add_ascii(d.kind == Kind::lowpass ? " low-pass, order " : " high-pass, order ")
-        .add_ascii(std::to_string(d.order));
+    line.add(design_name(d));
     if (series != Series::none) line.add_ascii(", ").add_ascii(series_name(series)).add_ascii(" values");
-    line.add_ascii(", cutoff ")
-        .add(quantity(d.cutoff_hz, U"Hz").view())
-        .add_ascii(d.kind == Kind::lowpass ? ", resistor " : ", capacitor ")
-        .add(quantity(d.equal, unit_of(d.kind == Kind::lowpass)).view());
+    line.add_ascii(", ").add(design_values(d));
     line.write();
 }
 

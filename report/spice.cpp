@@ -21,9 +21,9 @@ constexpr Suffix suffixes[] = {{-15, "f"}, {-12, "p"}, {-9, "n"}, {-6, "u"}, {-3
                                {0, ""},    {3, "k"},   {6, "meg"}, {9, "g"}, {12, "t"}};
 
 // As the sections table writes it, in ASCII: 10.00 kohm, 2.200 uF.
-std::string ascii(const Text& text) {
+std::string ascii(std::u32string_view text) {
     std::string out;
-    for (char32_t ch : text.view()) {
+    for (char32_t ch : text) {
         if (ch == U'Ω') {
             out += "ohm";
         } else if (ch == U'µ') {
@@ -35,7 +35,7 @@ std::string ascii(const Text& text) {
     return out;
 }
 
-std::string hertz(double value) { return ascii(quantity(value, U"Hz")); }
+std::string hertz(double value) { return ascii(quantity(value, U"Hz").view()); }
 
 std::string node(int section, char which, int count) {
     if (which == 'o' && section == count) return "out";
@@ -68,7 +68,7 @@ void add_section(std::string& out, const Design& d, const Section& s, const Figu
     } else {
         out += ":";
     }
-    out += " f0 " + hertz(f.f0_hz) + ", Q " + ascii(plain_figure(f.q)) + "\n";
+    out += " f0 " + hertz(f.f0_hz) + ", Q " + ascii(plain_figure(f.q).view()) + "\n";
     const auto series = [&](int i, const std::string& a, const std::string& b) {
         line(out, element_name(d.kind, true, s.first + i), a, b, s.series);
     };
@@ -169,10 +169,7 @@ std::string netlist(const Design& d, const Design* ideal, Series series) {
             most_demanding = i + 1;
         }
     }
-    const bool low = d.kind == Kind::lowpass;
-    std::string out = "quelvane: " + family_name(d.family) + (low ? " low-pass" : " high-pass") + ", order " +
-                      std::to_string(d.order) + ", cutoff " + hertz(d.cutoff_hz) +
-                      (low ? ", resistor " + ascii(quantity(d.equal, U"Ω")) : ", capacitor " + ascii(quantity(d.equal, U"F")));
+    std::string out = "quelvane: " + ascii(design_name(d)) + ", " + ascii(design_values(d));
     if (series != Series::none) out += std::string(", ") + series_name(series) + " values";
     out += "\n";
     out += "\n* The op-amps' gain-bandwidth product in Hz. This one makes them ideal for\n";

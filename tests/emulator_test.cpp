@@ -30,13 +30,16 @@ std::string output_of(const std::string& command) {
     return text;
 }
 
-bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+bool have_tmux() { return test::have_command("tmux"); }
 
 // One tmux server of its own, with one window running a shell command.
 class Emulator {
 public:
+    // A socket of each emulator's own: a server being killed may still hold the last one.
     explicit Emulator(const std::string& command)
-        : socket_((std::filesystem::temp_directory_path() / ("quelvane-tmux-" + std::to_string(getpid()))).string()) {
+        : socket_((std::filesystem::temp_directory_path() /
+                   ("quelvane-tmux-" + std::to_string(getpid()) + "-" + std::to_string(++made)))
+                      .string()) {
         std::system((tmux() + " -f /dev/null new-session -d -x 100 -y 50 " + quoted(command)).c_str());
     }
     ~Emulator() { std::system((tmux() + " kill-server 2>/dev/null").c_str()); }
@@ -75,6 +78,7 @@ private:
     }
     std::string tmux() const { return "tmux -S " + quoted(socket_); }
 
+    static inline int made = 0;
     std::string socket_;
 };
 

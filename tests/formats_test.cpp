@@ -34,9 +34,7 @@ struct Design {
     double cutoff_hz;
 
     Arguments arguments(const char* format) const {
-        static const char* families[] = {"--butterworth", "--bessel", "--chebyshev=0.25", "--chebyshev=0.5",
-                                         "--chebyshev=1", "--chebyshev=2"};
-        return {families[family], lowpass ? "--lowpass" : "--highpass", "-n", std::to_string(order), "-f",
+        return {family_option(family), lowpass ? "--lowpass" : "--highpass", "-n", std::to_string(order), "-f",
                 std::to_string(cutoff_hz), lowpass ? "-R" : "-C", lowpass ? "22k" : "4.7n", format};
     }
     std::string name() const {

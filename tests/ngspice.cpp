@@ -1,5 +1,7 @@
 #include "ngspice.h"
 
+#include "process.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,7 +12,7 @@
 
 namespace test {
 
-bool have_ngspice() { return std::system("command -v ngspice >/dev/null 2>&1") == 0; }
+bool have_ngspice() { return have_command("ngspice"); }
 
 std::vector<Simulated> simulate(const std::string& netlist) {
     const std::filesystem::path file =

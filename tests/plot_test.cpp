@@ -27,7 +27,7 @@ namespace {
 using namespace test;
 namespace fs = std::filesystem;
 
-bool have_rsvg() { return std::system("command -v rsvg-convert >/dev/null 2>&1") == 0; }
+bool have_rsvg() { return have_command("rsvg-convert"); }
 
 // A folder of its own for each test, removed after it.
 struct Scratch {

@@ -65,6 +65,12 @@ double ripple_of(int p) {
     return ripples[p];
 }
 
+const char* family_option(int p) {
+    constexpr const char* options[] = {"--butterworth",   "--bessel",        "--chebyshev=0.25",
+                                       "--chebyshev=0.5", "--chebyshev=1", "--chebyshev=2"};
+    return options[p];
+}
+
 Poles reference_poles(int p, int n) { return p == 1 ? bessel_poles(n) : chebyshev_poles(n, ripple_of(p)); }
 
 }  // namespace test

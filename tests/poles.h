@@ -22,4 +22,7 @@ Poles reference_poles(int p, int n);
 // The family's ripple in dB; 0 for Butterworth and Bessel.
 double ripple_of(int p);
 
+// The command-line option that chooses family p.
+const char* family_option(int p);
+
 }  // namespace test

@@ -73,6 +73,10 @@ const std::regex report_pattern(R"(\r?\n<<status=(\d+) canonical=(\d) echo=(\d) 
 
 }  // namespace
 
+bool have_command(const std::string& name) {
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
 std::string binary() {
     const char* other = std::getenv("QUELVANE_TEST_PROGRAM");
     return other != nullptr ? other : QUELVANE_BINARY;

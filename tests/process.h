@@ -91,6 +91,9 @@ private:
     int status = -1;
 };
 
+// Whether a command is on the PATH (tmux, ngspice, rsvg-convert).
+bool have_command(const std::string& name);
+
 // The program under test: the built one, or QUELVANE_TEST_PROGRAM, run by
 // QUELVANE_TEST_RUNNER when that is set (wine for a Windows build).
 std::string binary();

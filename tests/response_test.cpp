@@ -29,10 +29,9 @@ namespace {
 using namespace test;
 using Json = nlohmann::ordered_json;
 
-const char* families[] = {"--butterworth", "--bessel", "--chebyshev=0.25", "--chebyshev=0.5", "--chebyshev=1", "--chebyshev=2"};
 
 Arguments design(int family, bool lowpass, int order, const std::string& cutoff, std::vector<std::string> more = {}) {
-    Arguments a = {families[family], lowpass ? "--lowpass" : "--highpass", "-n", std::to_string(order), "-f", cutoff,
+    Arguments a = {family_option(family), lowpass ? "--lowpass" : "--highpass", "-n", std::to_string(order), "-f", cutoff,
                    lowpass ? "-R" : "-C", lowpass ? "22k" : "6n8"};
     a.insert(a.end(), more.begin(), more.end());
     return a;
@@ -108,7 +107,7 @@ TEST(Response, WithTheComputedValuesItIsTheFamilys) {
             for (bool lowpass : {true, false})
                 for (int order : {2, 3, 6, 9}) {
                     if (hz != 2200 && order != 3 && order != 6) continue;
-                    const std::string what = std::string(families[family]) + (lowpass ? " low" : " high") + "-pass order " +
+                    const std::string what = std::string(family_option(family)) + (lowpass ? " low" : " high") + "-pass order " +
                                              std::to_string(order) + ", cutoff " + cutoff;
                     const std::vector<Row> rows = csv_of(design(family, lowpass, order, cutoff, {"--format=response"}), false);
                     ASSERT_EQ(rows.size(), 201u) << what;
@@ -138,7 +137,7 @@ TEST(Response, WithStandardValuesItIsWhatNgspiceSimulates) {
     };
     for (const Case c : {Case{4, true, 5, "E24"}, Case{1, false, 4, "E12"}, Case{5, true, 8, "E6"}, Case{0, false, 7, "E96"},
                          Case{3, true, 3, "E192"}}) {
-        const std::string what = std::string(families[c.family]) + " " + c.series;
+        const std::string what = std::string(family_option(c.family)) + " " + c.series;
         const std::vector<Row> rows =
             csv_of(design(c.family, c.lowpass, c.order, "10k", {"--series=" + std::string(c.series), "--format=response"}), true);
         const std::string netlist =

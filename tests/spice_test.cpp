@@ -49,9 +49,7 @@ Ideal ideal(int family, bool lowpass, int order, double cutoff_hz, double f) {
 }
 
 Arguments arguments_for(int family, bool lowpass, int order, const char* cutoff) {
-    static const char* families[] = {"--butterworth", "--bessel", "--chebyshev=0.25", "--chebyshev=0.5",
-                                     "--chebyshev=1", "--chebyshev=2"};
-    return {families[family], lowpass ? "--lowpass" : "--highpass", "-n", std::to_string(order), "-f", cutoff,
+    return {family_option(family), lowpass ? "--lowpass" : "--highpass", "-n", std::to_string(order), "-f", cutoff,
             lowpass ? "-R" : "-C", lowpass ? "4k7" : "10n", "--format=spice"};
 }
 

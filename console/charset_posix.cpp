@@ -1,0 +1,43 @@
+#include "console/charset_posix.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+
+#include <clocale>
+
+#include "console/codeset.h"
+
+namespace quelvane::console {
+
+std::optional<DoubleByte> double_byte_locale() {
+    // Only the character set matters: numbers are read and written by the
+    // program itself, the same in every locale.
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    if (const auto encoding = shift_jis_encoding(codeset)) return DoubleByte{*encoding, codeset};
+    return std::nullopt;
+}
+
+bool is_ascii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+std::optional<std::string> converted(std::string_view text, const char* to, const char* from) {
+    iconv_t conversion = iconv_open(to, from);
+    if (conversion == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    // Room for the longest growth between the sets in question (UTF-8 from
+    // double bytes): three bytes a byte.
+    std::string out(text.size() * 3 + 1, '\0');
+    char* in = const_cast<char*>(text.data());
+    char* into = out.data();
+    std::size_t in_left = text.size(), out_left = out.size();
+    const bool done = iconv(conversion, &in, &in_left, &into, &out_left) != static_cast<std::size_t>(-1);
+    iconv_close(conversion);
+    if (!done) return std::nullopt;
+    out.resize(static_cast<std::size_t>(into - out.data()));
+    return out;
+}
+
+}  // namespace quelvane::console
