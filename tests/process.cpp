@@ -307,12 +307,37 @@ Process::After Process::after() const {
 
 std::string Process::screen() const { return std::regex_replace(output, report_pattern, ""); }
 
-Finished run(std::string_view input, const Environment& environment, const Arguments& arguments) {
+namespace {
+
+Finished run_once(std::string_view input, const Environment& environment, const Arguments& arguments) {
     Process p = Process::piped(environment, arguments);
     p.send(input);
     p.close_input();
     const int status = p.finish(20s);
     return {p.output, status, p.error};
+}
+
+// Wine now and then fails to map its shared user data while it starts
+// (about one start in a few thousand): it ends with status 1 and, its own
+// messages being off, writes nothing. The program never ran; it always
+// writes something before any end of its own.
+bool runner_failed_to_start(const Finished& finished) {
+    return std::getenv("QUELVANE_TEST_RUNNER") != nullptr && finished.status == 1 && finished.output.empty() &&
+           finished.error.empty();
+}
+
+}  // namespace
+
+Finished run(std::string_view input, const Environment& environment, const Arguments& arguments) {
+    Finished finished = run_once(input, environment, arguments);
+    for (int retry = 0; retry < 3 && runner_failed_to_start(finished); ++retry)
+        finished = run_once(input, environment, arguments);
+    return finished;
+}
+
+std::string described(const Finished& finished) {
+    return "status " + std::to_string(finished.status) + ", standard error \"" + finished.error + "\", " +
+           std::to_string(finished.output.size()) + " bytes out, starting \"" + finished.output.substr(0, 120) + "\"";
 }
 
 Finished run_command(const Arguments& arguments, const Environment& environment) {

@@ -21,6 +21,10 @@ struct Finished {
     std::string error;  // standard error
 };
 
+// How a run ended, for a failure message: status, standard error, and the
+// start of the output.
+std::string described(const Finished& finished);
+
 // Feeds input through a pipe, closes it, and collects everything written.
 Finished run(std::string_view input, const Environment& environment, const Arguments& arguments = {});
 

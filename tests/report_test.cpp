@@ -153,11 +153,12 @@ std::vector<int> expected_widths(int n) {
 
 TEST(Report, EveryDesignHasTheLayoutInUtf8) {
     for (const Design& d : every_design()) {
-        const std::vector<std::string> plain = report_lines(run(d.answers(), wide).output);
-        const std::vector<std::string> fill = report_lines(run(d.answers(), narrow).output);
+        const Finished plain_run = run(d.answers(), wide), fill_run = run(d.answers(), narrow);
+        const std::vector<std::string> plain = report_lines(plain_run.output);
+        const std::vector<std::string> fill = report_lines(fill_run.output);
         const std::vector<int> widths = expected_widths(d.order);
-        ASSERT_EQ(plain.size(), widths.size()) << d.name();
-        ASSERT_EQ(fill.size(), widths.size()) << d.name();
+        ASSERT_EQ(plain.size(), widths.size()) << d.name() << ": " << described(plain_run);
+        ASSERT_EQ(fill.size(), widths.size()) << d.name() << ": " << described(fill_run);
         for (size_t i = 0; i < widths.size(); ++i) {
             EXPECT_EQ(columns(plain[i], 2), widths[i]) << d.name() << ", line " << i + 1;
             EXPECT_EQ(columns(fill[i], 1), widths[i]) << d.name() << ", line " << i + 1;
@@ -169,11 +170,12 @@ TEST(Report, EveryDesignHasTheLayoutInUtf8) {
 TEST(Report, EveryDesignHasTheLayoutInCodePage932) {
     SKIP_WITHOUT_CP932_LOCALE();
     for (const Design& d : every_design()) {
-        const std::vector<std::string> bytes = report_lines(run(d.answers(), cp932).output);
-        const std::vector<std::string> plain = report_lines(run(d.answers(), wide).output);
+        const Finished bytes_run = run(d.answers(), cp932), plain_run = run(d.answers(), wide);
+        const std::vector<std::string> bytes = report_lines(bytes_run.output);
+        const std::vector<std::string> plain = report_lines(plain_run.output);
         const std::vector<int> widths = expected_widths(d.order);
-        ASSERT_EQ(bytes.size(), widths.size()) << d.name();
-        ASSERT_EQ(plain.size(), widths.size()) << d.name();
+        ASSERT_EQ(bytes.size(), widths.size()) << d.name() << ": " << described(bytes_run);
+        ASSERT_EQ(plain.size(), widths.size()) << d.name() << ": " << described(plain_run);
         for (size_t i = 0; i < widths.size(); ++i) {
             // Every character takes as many columns as it has bytes.
             EXPECT_EQ(static_cast<int>(bytes[i].size()), widths[i]) << d.name() << ", line " << i + 1;
@@ -231,8 +233,9 @@ void expect_elements(const Design& d, const std::string& line, std::vector<int> 
 
 TEST(Report, EveryValueReadsBackToItsElement) {
     for (const Design& d : every_design()) {
-        const std::vector<std::string> lines = report_lines(run(d.answers(), wide).output);
-        ASSERT_GE(lines.size(), 6u) << d.name();
+        const Finished finished = run(d.answers(), wide);
+        const std::vector<std::string> lines = report_lines(finished.output);
+        ASSERT_GE(lines.size(), 6u) << d.name() << ": " << described(finished);
         const int n = d.order;
         const bool odd = n % 2 == 1;
         // Element 0 stands for the equal element.
