@@ -4,12 +4,27 @@
 #include <langinfo.h>
 
 #include <clocale>
+#include <cstdlib>
 
 #include "console/codeset.h"
 
 namespace quelvane::console {
 
+namespace {
+
+// The locale the character set comes from, by the usual order of the variables.
+std::string_view ctype_locale_name() {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') return value;
+    return "C";
+}
+
+}  // namespace
+
 std::optional<DoubleByte> double_byte_locale() {
+    // Loading a locale costs more time and memory than a whole design; most
+    // names settle the question without it.
+    if (named_ascii_or_utf8(ctype_locale_name())) return std::nullopt;
     // Only the character set matters: numbers are read and written by the
     // program itself, the same in every locale.
     std::setlocale(LC_CTYPE, "");

@@ -22,19 +22,38 @@ constexpr Member family[] = {
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// The codeset in upper case without - and _, or false when it is longer
+// than any name compared with it.
+bool normalized(std::string_view codeset, char (&name)[32], std::size_t& length) {
+    length = 0;
+    for (char c : codeset) {
+        if (c == '-' || c == '_') continue;
+        if (length == sizeof name) return false;
+        name[length++] = upper(c);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<Encoding> shift_jis_encoding(std::string_view codeset) {
     char name[32];
     std::size_t length = 0;
-    for (char c : codeset) {
-        if (c == '-' || c == '_') continue;
-        if (length == sizeof name) return std::nullopt;
-        name[length++] = upper(c);
-    }
+    if (!normalized(codeset, name, length)) return std::nullopt;
     for (const Member& m : family)
         if (m.name == std::string_view(name, length)) return m.encoding;
     return std::nullopt;
+}
+
+bool named_ascii_or_utf8(std::string_view locale) {
+    if (locale == "C" || locale == "POSIX") return true;
+    const std::size_t dot = locale.find('.');
+    if (dot == std::string_view::npos) return false;
+    // language_TERRITORY.codeset@modifier
+    const std::string_view codeset = locale.substr(dot + 1, locale.find('@', dot) - dot - 1);
+    char name[32];
+    std::size_t length = 0;
+    return normalized(codeset, name, length) && std::string_view(name, length) == "UTF8";
 }
 
 }  // namespace quelvane::console

@@ -13,4 +13,9 @@ namespace quelvane::console {
 // _), nothing for any other.
 std::optional<Encoding> shift_jis_encoding(std::string_view codeset);
 
+// Whether a locale's name alone says its characters are ASCII or UTF-8 (C,
+// POSIX, or a UTF-8 codeset after the dot), so that no double-byte set could
+// come of loading it.
+bool named_ascii_or_utf8(std::string_view locale);
+
 }  // namespace quelvane::console

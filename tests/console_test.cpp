@@ -41,6 +41,22 @@ TEST(Codeset, TheShiftJisFamilyByName) {
     for (const CodesetCase& c : codesets) EXPECT_EQ(quelvane::console::shift_jis_encoding(c.codeset), c.encoding) << c.codeset;
 }
 
+TEST(Codeset, LocaleNamesThatSettleTheCharacterSet) {
+    struct Case {
+        const char* locale;
+        bool settled;
+    };
+    const Case cases[] = {
+        {"C", true}, {"POSIX", true}, {"C.UTF-8", true}, {"C.utf8", true}, {"en_US.UTF-8", true},
+        {"ja_JP.utf8@cjknarrow", true}, {"de_DE.UTF_8", true},
+        // Only loading them tells.
+        {"ja_JP", false}, {"ja_JP.SJIS", false}, {"ja_JP.CP932", false}, {"ja_JP.UTF-16", false},
+        {"ja_JP.eucJP", false}, {"ja_JP@UTF-8", false}, {"UTF-8", false}, {"", false}, {"c", false},
+        {"xx.UTF-8-AND-MUCH-MORE-THAN-ANY-NAME-HAS", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(quelvane::console::named_ascii_or_utf8(c.locale), c.settled) << c.locale;
+}
+
 std::string encoded(char32_t ch, quelvane::console::Mode mode) {
     char bytes[quelvane::console::max_encoded];
     return {bytes, quelvane::console::encode(ch, mode, bytes)};
