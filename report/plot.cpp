@@ -20,7 +20,9 @@ constexpr double left = 80, right = 770;
 constexpr double magnitude_top = 90, magnitude_bottom = 390;
 constexpr double delay_top = 440, delay_bottom = 590;
 
-constexpr std::string_view built_color = "#1f5fbf", ideal_color = "#e07b1a", grid_color = "#d8d8d8";
+constexpr std::string_view built_color = "#1f5fbf", ideal_color = "#e07b1a";
+constexpr std::string_view decade_stroke = R"(stroke="#bbbbbb")";
+constexpr std::string_view between_stroke = R"(stroke="#d8d8d8" stroke-width="0.5")";
 constexpr std::string_view font = R"(font-family="DejaVu Sans, Helvetica, Arial, sans-serif")";
 
 // At most two decimals, as coordinates need, appended to out.
@@ -123,16 +125,26 @@ Axes axes_for(const Response* curves[2], int count, double cutoff_hz) {
     return a;
 }
 
-void add_line(std::string& svg, double x1, double y1, double x2, double y2, std::string_view attributes) {
-    svg += "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) + "\" y2=\"" + number(y2) +
-           "\" " + std::string(attributes) + "/>\n";
+// Appends each part in turn: text as it is, a number as a coordinate. The
+// picture has hundreds of elements; built in place, none of them needs a
+// string of its own.
+void put(std::string& out, std::string_view text) { out += text; }
+void put(std::string& out, double value) { append_number(out, value); }
+
+template <typename... Parts>
+void append(std::string& out, const Parts&... parts) {
+    (put(out, parts), ...);
 }
 
-void add_text(std::string& svg, double x, double y, std::string_view anchor, const std::string& text, int size = 12,
+void add_line(std::string& svg, double x1, double y1, double x2, double y2, std::string_view attributes,
+              std::string_view more = {}) {
+    append(svg, "<line x1=\"", x1, "\" y1=\"", y1, "\" x2=\"", x2, "\" y2=\"", y2, "\" ", attributes, more, "/>\n");
+}
+
+void add_text(std::string& svg, double x, double y, std::string_view anchor, std::string_view text, int size = 12,
               bool bold = false) {
-    svg += "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" text-anchor=\"" + std::string(anchor) + "\" " +
-           std::string(font) + " font-size=\"" + std::to_string(size) + "\"" + (bold ? " font-weight=\"bold\"" : "") +
-           " fill=\"#333\">" + text + "</text>\n";
+    append(svg, "<text x=\"", x, "\" y=\"", y, "\" text-anchor=\"", anchor, "\" ", font, " font-size=\"",
+           static_cast<double>(size), "\"", bold ? " font-weight=\"bold\"" : "", " fill=\"#333\">", text, "</text>\n");
 }
 
 // Decade lines through both panels, lighter ones between, labels below.
@@ -145,9 +157,8 @@ void add_frequency_grid(std::string& svg, const Axes& a) {
             const double hz = decade * m;
             if (hz < a.low_hz * 0.9999 || hz > a.high_hz * 1.0001) continue;
             const double x = a.x(hz);
-            const std::string stroke = m == 1 ? "stroke=\"#bbbbbb\"" : "stroke=\"" + std::string(grid_color) + "\" stroke-width=\"0.5\"";
-            const std::string data = m == 1 ? " data-hz=\"" + exact(hz) + "\"" : "";
-            add_line(svg, x, magnitude_top, x, magnitude_bottom, stroke + data);
+            const std::string_view stroke = m == 1 ? decade_stroke : between_stroke;
+            add_line(svg, x, magnitude_top, x, magnitude_bottom, stroke, m == 1 ? " data-hz=\"" + exact(hz) + "\"" : "");
             add_line(svg, x, delay_top, x, delay_bottom, stroke);
             if (m == 1) add_text(svg, x, delay_bottom + 18, "middle", axis_label(hz, U"Hz"));
         }
@@ -158,12 +169,12 @@ void add_level_grids(std::string& svg, const Axes& a) {
     // Lines at whole steps; the top of the panel may lie between them.
     for (double db = a.db_step * std::floor(a.top_db / a.db_step); db >= a.bottom_db - 1e-9; db -= a.db_step) {
         const double y = a.y_db(db);
-        add_line(svg, left, y, right, y, "stroke=\"#bbbbbb\" data-db=\"" + exact(db) + "\"");
+        add_line(svg, left, y, right, y, decade_stroke, " data-db=\"" + exact(db) + "\"");
         add_text(svg, left - 8, y + 4, "end", number(db));
     }
     for (double s = 0; s <= a.top_s * 1.0001; s += a.s_step) {
         const double y = a.y_s(s);
-        add_line(svg, left, y, right, y, "stroke=\"#bbbbbb\" data-s=\"" + exact(s) + "\"");
+        add_line(svg, left, y, right, y, decade_stroke, " data-s=\"" + exact(s) + "\"");
         add_text(svg, left - 8, y + 4, "end", s == 0 ? "0" : axis_label(s, U"s"));
     }
 }
@@ -225,13 +236,13 @@ std::string plot_svg(const Design& built, const Design* ideal, Series series) {
     std::string svg;
     svg.reserve(32768);
     svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(width) + "\" height=\"" + number(height) +
-           "\" viewBox=\"0 0 " + number(width) + " " + number(height) + "\">\n";
+    append(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"", width, "\" height=\"", height, "\" viewBox=\"0 0 ",
+           width, " ", height, "\">\n");
     svg += "<defs>\n";
-    svg += "<clipPath id=\"magnitude\"><rect x=\"" + number(left) + "\" y=\"" + number(magnitude_top) + "\" width=\"" +
-           number(right - left) + "\" height=\"" + number(magnitude_bottom - magnitude_top) + "\"/></clipPath>\n";
-    svg += "<clipPath id=\"delay\"><rect x=\"" + number(left) + "\" y=\"" + number(delay_top) + "\" width=\"" +
-           number(right - left) + "\" height=\"" + number(delay_bottom - delay_top) + "\"/></clipPath>\n";
+    append(svg, "<clipPath id=\"magnitude\"><rect x=\"", left, "\" y=\"", magnitude_top, "\" width=\"", right - left,
+           "\" height=\"", magnitude_bottom - magnitude_top, "\"/></clipPath>\n");
+    append(svg, "<clipPath id=\"delay\"><rect x=\"", left, "\" y=\"", delay_top, "\" width=\"", right - left,
+           "\" height=\"", delay_bottom - delay_top, "\"/></clipPath>\n");
     svg += "</defs>\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     add_legend(svg, built, ideal != nullptr, series);
@@ -242,8 +253,8 @@ std::string plot_svg(const Design& built, const Design* ideal, Series series) {
     add_cutoff(svg, a, built.cutoff_hz);
     for (double top : {magnitude_top, delay_top}) {
         const double bottom = top == magnitude_top ? magnitude_bottom : delay_bottom;
-        svg += "<rect x=\"" + number(left) + "\" y=\"" + number(top) + "\" width=\"" + number(right - left) +
-               "\" height=\"" + number(bottom - top) + "\" fill=\"none\" stroke=\"#888\"/>\n";
+        append(svg, "<rect x=\"", left, "\" y=\"", top, "\" width=\"", right - left, "\" height=\"", bottom - top,
+               "\" fill=\"none\" stroke=\"#888\"/>\n");
     }
     // The curves over everything else; the ideal one under the built one.
     for (int c = count - 1; c >= 0; --c) {
