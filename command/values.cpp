@@ -1,9 +1,8 @@
 #include "command/values.h"
 
-#include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <system_error>
+
+#include "console/decimal.h"
 
 namespace quelvane {
 
@@ -68,16 +67,11 @@ std::string_view take_digits(std::string_view& text) {
 
 // A decimal number in pieces: its digits before and after the point and a
 // power of ten.
-struct Decimal {
+struct Pieces {
     bool negative = false;
     std::string_view whole, fraction;
     long long exponent = 0;
 };
-
-// Exponents far beyond any float stay far beyond it.
-constexpr long long exponent_limit = 100000;
-
-long long clamped(long long e) { return std::clamp(e, -exponent_limit, exponent_limit); }
 
 void take_exponent(std::string_view& text, long long& exponent) {
     if (text.size() < 2 || (text[0] != 'e' && text[0] != 'E')) return;
@@ -87,14 +81,14 @@ void take_exponent(std::string_view& text, long long& exponent) {
     const std::string_view digits = take_digits(rest);
     if (digits.empty()) return;
     long long e = 0;
-    for (char d : digits) e = clamped(e * 10 + (d - '0'));
+    for (char d : digits) e = console::clamp_exponent(e * 10 + (d - '0'));
     exponent = negative ? -e : e;
     text = rest;
 }
 
 // The marking form: a prefix, or R for ohms, in place of the point (4k7, 4R7,
 // R47). Nothing is taken when text is not of that form.
-bool take_marking(std::string_view& text, Unit unit, Decimal& d) {
+bool take_marking(std::string_view& text, Unit unit, Pieces& d) {
     std::string_view rest = text;
     const std::string_view whole = take_digits(rest);
     int exponent = 0;
@@ -113,7 +107,7 @@ bool take_marking(std::string_view& text, Unit unit, Decimal& d) {
 }
 
 // 1500, 1.5, .5, 1.5e3, then a prefix: 1.5k.
-bool take_decimal(std::string_view& text, Decimal& d) {
+bool take_decimal(std::string_view& text, Pieces& d) {
     d.whole = take_digits(text);
     if (text.starts_with(".")) {
         text.remove_prefix(1);
@@ -123,40 +117,19 @@ bool take_decimal(std::string_view& text, Decimal& d) {
     take_exponent(text, d.exponent);
     if (text.starts_with(" ")) text.remove_prefix(1);
     int prefix = 0;
-    if (take_prefix(text, prefix)) d.exponent = clamped(d.exponent + prefix);
+    if (take_prefix(text, prefix)) d.exponent = console::clamp_exponent(d.exponent + prefix);
     return true;
 }
 
-// Correctly rounded to single precision. Digits beyond the first 40
-// significant ones cannot change a float; a nonzero one among them can only
-// break a tie, so it is kept as one more digit.
-Value to_value(const Decimal& d) {
-    char text[64];
-    std::size_t length = 0;
-    long long exponent = d.exponent - static_cast<long long>(d.fraction.size());
-    bool nonzero = false, dropped_nonzero = false;
-    for (std::string_view part : {d.whole, d.fraction}) {
-        for (char c : part) {
-            nonzero = nonzero || c != '0';
-            if (!nonzero) continue;
-            if (length < 40) {
-                text[length++] = c;
-            } else {
-                dropped_nonzero = dropped_nonzero || c != '0';
-                ++exponent;
-            }
-        }
-    }
-    if (!nonzero || d.negative) return {Value::Status::not_positive, 0};
-    if (dropped_nonzero) {
-        text[length++] = '1';
-        --exponent;
-    }
-    text[length++] = 'e';
-    const char* end = std::to_chars(text + length, text + sizeof text, exponent).ptr;
-    float value = 0;
+// Correctly rounded to single precision, as the dialogue rounds its answers.
+Value to_value(const Pieces& d) {
+    console::Decimal number;
+    for (char c : d.whole) number.add(c, true);
+    for (char c : d.fraction) number.add(c, false);
+    number.scale(d.exponent);
+    if (number.count == 0 || d.negative) return {Value::Status::not_positive, 0};
     // Out of range either way: too large, or so small that it rounds to zero.
-    if (std::from_chars(text, end, value).ec == std::errc::result_out_of_range) return {Value::Status::beyond, 0};
+    const float value = console::to_float(number);
     if (!std::isfinite(value) || value <= 0) return {Value::Status::beyond, 0};
     return {Value::Status::valid, value};
 }
@@ -164,7 +137,7 @@ Value to_value(const Decimal& d) {
 }  // namespace
 
 Value read_value(std::string_view text, Unit unit) {
-    Decimal d;
+    Pieces d;
     d.negative = text.starts_with("-");
     if (text.starts_with("+") || text.starts_with("-")) text.remove_prefix(1);
     if (!take_marking(text, unit, d) && !take_decimal(text, d)) return {};
