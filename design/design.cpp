@@ -36,4 +36,19 @@ int sections_of(const Design& design, Section sections[most_sections]) {
     return count;
 }
 
+int stages_of(const Design& built, const Design* ideal, Stage stages[most_sections]) {
+    Section sections[most_sections], ideal_sections[most_sections];
+    const int count = sections_of(built, sections);
+    if (ideal != nullptr) sections_of(*ideal, ideal_sections);
+    for (int i = 0; i < count; ++i) {
+        stages[i] = Stage{};
+        stages[i].built = sections[i];
+        if (ideal == nullptr) continue;
+        stages[i].compared = true;
+        stages[i].ideal = ideal_sections[i];
+        stages[i].reference = figures_of(ideal_sections[i]);
+    }
+    return count;
+}
+
 }  // namespace quelvane

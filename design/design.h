@@ -26,4 +26,19 @@ constexpr int most_sections = 5;
 // The sections, first to last; returns their number.
 int sections_of(const Design& design, Section sections[most_sections]);
 
+// A section as built and, when standard values are compared with the ideal
+// design, the same section of that design and what it realizes: the figures
+// of the built one are told apart by them (see figures_of).
+struct Stage {
+    Section built;
+    bool compared = false;
+    Section ideal;
+    Figures reference;
+
+    const Figures* reference_figures() const { return compared ? &reference : nullptr; }
+};
+
+// The stages of built, compared with ideal unless it is null; returns their number.
+int stages_of(const Design& built, const Design* ideal, Stage stages[most_sections]);
+
 }  // namespace quelvane

@@ -29,22 +29,22 @@ Json elements_json(const Design& d, const Section& s) {
     return elements;
 }
 
-Json section_json(const Design& d, const Section& s, const Section* ideal) {
-    const Figures i = ideal != nullptr ? figures_of(*ideal) : Figures{};
-    const Figures f = figures_of(s, 0, ideal != nullptr ? &i : nullptr);
+Json stage_json(const Design& d, const Stage& s) {
+    const Figures& i = s.reference;
+    const Figures f = figures_of(s.built, 0, s.reference_figures());
     Json j;
-    j["order"] = s.order;
-    j["elements"] = elements_json(d, s);
-    if (ideal != nullptr) j["ideal_elements"] = elements_json(d, *ideal);
-    if (s.order == 3) {
+    j["order"] = s.built.order;
+    j["elements"] = elements_json(d, s.built);
+    if (s.compared) j["ideal_elements"] = elements_json(d, s.ideal);
+    if (s.built.order == 3) {
         j["pole_hz"] = f.pole_hz;
-        if (ideal != nullptr) j["ideal_pole_hz"] = i.pole_hz;
+        if (s.compared) j["ideal_pole_hz"] = i.pole_hz;
     }
     j["f0_hz"] = f.f0_hz;
-    if (ideal != nullptr) j["ideal_f0_hz"] = i.f0_hz;
+    if (s.compared) j["ideal_f0_hz"] = i.f0_hz;
     j["q"] = f.q;
-    if (ideal != nullptr) j["ideal_q"] = i.q;
-    j["gbw_hz"] = required_gbw(s, ideal != nullptr ? &i : nullptr);
+    if (s.compared) j["ideal_q"] = i.q;
+    j["gbw_hz"] = required_gbw(s.built, s.reference_figures());
     return j;
 }
 
@@ -60,10 +60,9 @@ std::string json_text(const Design& d, const Design* ideal, Series series) {
     j[d.kind == Kind::lowpass ? "resistor_ohm" : "capacitor_f"] = shortest(static_cast<float>(d.equal));
     j["series"] = series != Series::none ? Json(series_name(series)) : Json(nullptr);
     Json sections = Json::array();
-    Section list[most_sections], ideal_list[most_sections];
-    const int count = sections_of(d, list);
-    if (ideal != nullptr) sections_of(*ideal, ideal_list);
-    for (int k = 0; k < count; ++k) sections.push_back(section_json(d, list[k], ideal != nullptr ? &ideal_list[k] : nullptr));
+    Stage stages[most_sections];
+    const int count = stages_of(d, ideal, stages);
+    for (int k = 0; k < count; ++k) sections.push_back(stage_json(d, stages[k]));
     j["sections"] = sections;
     return j.dump(2) + "\n";
 }

@@ -79,14 +79,14 @@ struct Figure {
     Text shown(double value) const { return frequency ? quantity(value, U"Hz") : plain_figure(value); }
 };
 
-int figures_of_sections(const Section& built, const Section* ideal, Figure figures[4]) {
-    const Figures i = ideal != nullptr ? figures_of(*ideal) : Figures{};
-    const Figures b = figures_of(built, 0, ideal != nullptr ? &i : nullptr);
+int figures_of_stage(const Stage& s, Figure figures[4]) {
+    const Figures& i = s.reference;
+    const Figures b = figures_of(s.built, 0, s.reference_figures());
     int count = 0;
-    if (built.order == 3) figures[count++] = {"pole", b.pole_hz, i.pole_hz};
+    if (s.built.order == 3) figures[count++] = {"pole", b.pole_hz, i.pole_hz};
     figures[count++] = {"f0", b.f0_hz, i.f0_hz};
     figures[count++] = {"Q", b.q, i.q, false};
-    figures[count++] = {"GBW", required_gbw(built, ideal != nullptr ? &i : nullptr), ideal != nullptr ? required_gbw(*ideal) : 0};
+    figures[count++] = {"GBW", required_gbw(s.built, s.reference_figures()), s.compared ? required_gbw(s.ideal) : 0};
     return count;
 }
 
@@ -110,11 +110,11 @@ void write_heading(bool compared) {
     line.write();
 }
 
-void write_section(const Design& design, const Section& s, const Section* ideal, int number) {
+void write_stage(const Design& design, const Stage& stage, int number) {
     Part parts[6];
     Figure figures[4];
-    const int part_count = parts_of(design, s, parts);
-    const int figure_count = figures_of_sections(s, ideal, figures);
+    const int part_count = parts_of(design, stage.built, parts);
+    const int figure_count = figures_of_stage(stage, figures);
     for (int row = 0; row < part_count || row < figure_count; ++row) {
         Line line;
         if (row == 0) line.add_ascii(std::to_string(number));
@@ -126,7 +126,7 @@ void write_section(const Design& design, const Section& s, const Section* ideal,
         if (row < figure_count) {
             const Figure& f = figures[row];
             line.to(figure_column).add_ascii(f.name).to(ideal_column);
-            if (ideal == nullptr) {
+            if (!stage.compared) {
                 line.add(f.shown(f.built).view());
             } else {
                 line.add(f.shown(f.ideal).view()).to(built_column).add(f.shown(f.built).view());
@@ -156,12 +156,11 @@ void write_sections(const Design& built, const Design* ideal, Series series) {
     write_title(built, series);
     console::write(U"\n");
     write_heading(ideal != nullptr);
-    Section sections[most_sections], ideal_sections[most_sections];
-    const int count = sections_of(built, sections);
-    if (ideal != nullptr) sections_of(*ideal, ideal_sections);
+    Stage stages[most_sections];
+    const int count = stages_of(built, ideal, stages);
     for (int i = 0; i < count; ++i) {
         if (i > 0) console::write(U"\n");
-        write_section(built, sections[i], ideal != nullptr ? &ideal_sections[i] : nullptr, i + 1);
+        write_stage(built, stages[i], i + 1);
     }
     if (ideal != nullptr) {
         console::write(U"\n");

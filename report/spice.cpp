@@ -59,9 +59,10 @@ void line(std::string& out, const std::string& name, const std::string& a, const
 }
 
 // A series element from node a to b, then an element to c (0: ground).
-void add_section(std::string& out, const Design& d, const Section& s, const Figures* reference, int number, int count) {
+void add_section(std::string& out, const Design& d, const Stage& stage, int number, int count) {
     const std::string in = input_of(number, count), o = node(number, 'o', count), p = node(number, 'p', count);
-    const Figures f = figures_of(s, 0, reference);
+    const Section& s = stage.built;
+    const Figures f = figures_of(s, 0, stage.reference_figures());
     out += "\n* Section " + std::to_string(number);
     if (s.order == 3) {
         out += ", three-pole: real pole " + hertz(f.pole_hz) + ",";
@@ -151,19 +152,12 @@ std::string spice_rounded(double value, int significant) {
 }
 
 std::string netlist(const Design& d, const Design* ideal, Series series) {
-    Section sections[most_sections], ideal_sections[most_sections];
-    const int count = sections_of(d, sections);
-    // What a section realizes is told apart as in the sections table.
-    Figures references[most_sections];
-    if (ideal != nullptr) {
-        sections_of(*ideal, ideal_sections);
-        for (int i = 0; i < count; ++i) references[i] = figures_of(ideal_sections[i]);
-    }
-    const auto reference = [&](int i) { return ideal != nullptr ? &references[i] : nullptr; };
+    Stage stages[most_sections];
+    const int count = stages_of(d, ideal, stages);
     double most_needed = 0;
     int most_demanding = 1;
     for (int i = 0; i < count; ++i) {
-        const double needed = required_gbw(sections[i], reference(i));
+        const double needed = required_gbw(stages[i].built, stages[i].reference_figures());
         if (needed > most_needed) {
             most_needed = needed;
             most_demanding = i + 1;
@@ -184,7 +178,7 @@ std::string netlist(const Design& d, const Design* ideal, Series series) {
     out += "Eout out 0 mid 0 1\n";
     out += ".ends opamp\n";
     out += "\nV1 in 0 dc 0 ac 1\n";
-    for (int i = 0; i < count; ++i) add_section(out, d, sections[i], reference(i), i + 1, count);
+    for (int i = 0; i < count; ++i) add_section(out, d, stages[i], i + 1, count);
     // Seven digits, as a float's shortest ones could miss a point of the sweep.
     out += "\n.ac dec 50 " + spice_rounded(d.cutoff_hz / 100, 7) + " " + spice_rounded(d.cutoff_hz * 100, 7) + "\n";
     out += "* The output's magnitude in dB and phase in radians.\n";
