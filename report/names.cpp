@@ -69,6 +69,12 @@ std::u32string design_values(const Design& d) {
     return text;
 }
 
+std::u32string design_title(const Design& d, Series series) {
+    std::u32string title = design_name(d) + U", " + design_values(d);
+    if (series != Series::none) title += U", " + from_ascii(series_name(series)) + U" values";
+    return title;
+}
+
 const char* family_key(int family) { return family == 0 ? "butterworth" : family == 1 ? "bessel" : "chebyshev"; }
 
 }  // namespace quelvane

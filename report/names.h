@@ -32,4 +32,8 @@ const char* series_name(Series series);
 std::u32string design_name(const Design& design);
 std::u32string design_values(const Design& design);
 
+// The two parts in a line, the series after them: "..., resistor 10.00 kΩ,
+// E24 values".
+std::u32string design_title(const Design& design, Series series);
+
 }  // namespace quelvane

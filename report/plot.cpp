@@ -200,14 +200,8 @@ void add_curve(std::string& svg, const Response* curve, const Axes& a, bool magn
     svg += "\"/>\n";
 }
 
-std::string legend_title(const Design& d, Series series) {
-    std::string name = utf8(design_name(d)) + ", " + utf8(design_values(d));
-    if (series != Series::none) name += std::string(", ") + series_name(series) + " values";
-    return name;
-}
-
 void add_legend(std::string& svg, const Design& d, bool compared, Series series) {
-    add_text(svg, left, 28, "start", legend_title(d, series), 14, true);
+    add_text(svg, left, 28, "start", utf8(design_title(d, series)), 14, true);
     const auto item = [&](double x, std::string_view color, bool dashed, const std::string& text) {
         add_line(svg, x, 52, x + 30, 52,
                  "stroke=\"" + std::string(color) + "\" stroke-width=\"2\"" + (dashed ? " stroke-dasharray=\"6 4\"" : ""));

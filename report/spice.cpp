@@ -94,10 +94,6 @@ void add_section(std::string& out, const Design& d, const Stage& stage, int numb
     out += "XU" + std::to_string(number) + " " + p + " " + o + " " + o + " opamp\n";
 }
 
-}  // namespace
-
-namespace {
-
 // Scientific digits ("1.234e-05") in SPICE's engineering form: "12.34u".
 std::string engineering(std::string_view text, std::size_t least_digits) {
     const std::size_t e = text.find('e');
@@ -163,9 +159,7 @@ std::string netlist(const Design& d, const Design* ideal, Series series) {
             most_demanding = i + 1;
         }
     }
-    std::string out = "quelvane: " + ascii(design_name(d)) + ", " + ascii(design_values(d));
-    if (series != Series::none) out += std::string(", ") + series_name(series) + " values";
-    out += "\n";
+    std::string out = "quelvane: " + ascii(design_title(d, series)) + "\n";
     out += "\n* The op-amps' gain-bandwidth product in Hz. This one makes them ideal for\n";
     out += "* this design; a real part needs at least " + hertz(most_needed) + " (section " +
            std::to_string(most_demanding) + ").\n";
