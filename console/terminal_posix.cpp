@@ -184,11 +184,14 @@ bool terminal_draws_ambiguous_wide() {
     Listener listener;
     put("\x1b[6n");
     const std::optional<Position> start = listener.next_report();
-    std::optional<Position> end;
+    // The columns the character took, 0 while the terminal has not told.
+    int drawn = 0;
+    bool answered = false;
     if (start) {
         put("\xE2\x94\x80\x1b[6n");
-        end = listener.next_report();
-        const int drawn = end && end->row == start->row ? end->column - start->column : 2;
+        const std::optional<Position> end = listener.next_report();
+        answered = end.has_value();
+        if (end && end->row == start->row) drawn = end->column - start->column;
         char back[48];
         std::snprintf(back, sizeof back, "\x1b[%d;%dH\x1b[%dX", start->row, start->column, drawn > 0 ? drawn : 2);
         put(back);
@@ -200,9 +203,9 @@ bool terminal_draws_ambiguous_wide() {
         put(typed.shown());
         keep_as_input(typed.line());
         // A report that comes after the wait arrives among the answers.
-        if (!start || !end) drop_replies_from_input();
+        if (!answered) drop_replies_from_input();
     }
-    return start && end && end->row == start->row && end->column - start->column == 2;
+    return drawn == 2;
 }
 
 // A terminal that is dumb, or that nobody named, cannot answer.
