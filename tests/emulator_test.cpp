@@ -30,8 +30,6 @@ std::string output_of(const std::string& command) {
     return text;
 }
 
-bool have_tmux() { return test::have_command("tmux"); }
-
 // One tmux server of its own, with one window running a shell command.
 class Emulator {
 public:
@@ -152,10 +150,7 @@ struct Design {
 };
 
 TEST(Emulator, TheDrawingStandsOnItsJunctionsAndTheLineKeepsItsText) {
-    if (!have_tmux()) {
-        if (std::getenv("CI") != nullptr) FAIL() << "tmux is missing";
-        GTEST_SKIP() << "no tmux (Debian package tmux)";
-    }
+    REQUIRE_COMMAND("tmux", "tmux");
     for (const Design d : {Design{"1 1 7 1 10", 7}, Design{"3 2 9 2 2.2 4.7", 9}, Design{"1 2 4 1 10", 4},
                            Design{"2 1 3 1 10", 3}}) {
         // Answers from a pipe, the screen and the key on the terminal,

@@ -12,8 +12,6 @@
 
 namespace test {
 
-bool have_ngspice() { return have_command("ngspice"); }
-
 std::vector<Simulated> simulate(const std::string& netlist) {
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("quelvane-" + std::to_string(getpid()) + ".cir");

@@ -27,8 +27,6 @@ namespace {
 using namespace test;
 namespace fs = std::filesystem;
 
-bool have_rsvg() { return have_command("rsvg-convert"); }
-
 // A folder of its own for each test, removed after it.
 struct Scratch {
     fs::path folder = fs::temp_directory_path() / ("quelvane-plot-" + std::to_string(getpid()));
@@ -123,10 +121,7 @@ bool curve_near(const Picture& p, double x, double y) {
 }
 
 TEST(Plot, TheRenderedCurvesStandAtTheResponsesValues) {
-    if (!have_rsvg()) {
-        if (std::getenv("CI") != nullptr) FAIL() << "rsvg-convert is missing";
-        GTEST_SKIP() << "no rsvg-convert (Debian package librsvg2-bin)";
-    }
+    REQUIRE_COMMAND("rsvg-convert", "librsvg2-bin");
     const Arguments designs[] = {
         {"--chebyshev=2", "--lowpass", "-n", "5", "-f", "10k", "-R", "10k", "--series=E24"},
         {"--bessel", "--highpass", "-n", "4", "-f", "330", "-C", "47n"},

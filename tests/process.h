@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,3 +107,11 @@ std::string binary();
 [[noreturn]] void exec_program(const Environment& environment, const Arguments& arguments = {});
 
 }  // namespace test
+
+// Skips a test whose command is missing, with a word on where to get it; in
+// CI, whose setup installs it, it must be there.
+#define REQUIRE_COMMAND(command, package)                                  \
+    if (!test::have_command(command)) {                                    \
+        if (std::getenv("CI") != nullptr) FAIL() << command " is missing"; \
+        GTEST_SKIP() << "no " command " (Debian package " package ")";     \
+    }

@@ -128,7 +128,7 @@ TEST(Response, WithTheComputedValuesItIsTheFamilys) {
 }
 
 TEST(Response, WithStandardValuesItIsWhatNgspiceSimulates) {
-    REQUIRE_NGSPICE();
+    REQUIRE_COMMAND("ngspice", "ngspice");
     struct Case {
         int family;
         bool lowpass;

@@ -54,7 +54,7 @@ Arguments arguments_for(int family, bool lowpass, int order, const char* cutoff)
 }
 
 TEST(Spice, NgspiceSimulatesEveryDesignAsItsFamilyResponds) {
-    REQUIRE_NGSPICE();
+    REQUIRE_COMMAND("ngspice", "ngspice");
     for (int family = 0; family < 6; ++family) {
         for (bool lowpass : {true, false}) {
             for (int order = 2; order <= 10; ++order) {
@@ -78,7 +78,7 @@ TEST(Spice, NgspiceSimulatesEveryDesignAsItsFamilyResponds) {
 }
 
 TEST(Spice, TheSweepHasEveryPointWhateverTheCutoff) {
-    REQUIRE_NGSPICE();
+    REQUIRE_COMMAND("ngspice", "ngspice");
     // Cutoffs that single precision holds only nearly.
     for (const char* cutoff : {"3.3m", "1m", "0.7", "33.3k", "1.1G"}) {
         const std::vector<Point> points = simulated(run_command(arguments_for(0, true, 4, cutoff)).output);
@@ -87,7 +87,7 @@ TEST(Spice, TheSweepHasEveryPointWhateverTheCutoff) {
 }
 
 TEST(Spice, TheGbwLineSetsEveryOpAmp) {
-    REQUIRE_NGSPICE();
+    REQUIRE_COMMAND("ngspice", "ngspice");
     const std::string netlist = run_command(arguments_for(4, true, 6, "10k")).output;
     const std::regex gbw_line(R"(\n\.param gbw=\S+\n)");
     ASSERT_TRUE(std::regex_search(netlist, gbw_line));
