@@ -1,6 +1,5 @@
 #include "command/command_line.h"
 
-#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -8,10 +7,7 @@
 #include "console/file.h"
 #include "console/output.h"
 #include "console/terminal.h"
-#include "design/design.h"
-#include "design/elements.h"
-#include "design/state.h"
-#include "design/series.h"
+#include "design/result.h"
 #include "report/json.h"
 #include "report/plot.h"
 #include "report/response_csv.h"
@@ -45,71 +41,41 @@ int refuse(const std::string& refusal) {
     return 2;
 }
 
-// The same state the dialogue fills from its answers.
-void set_state(const Request& request) {
-    t = static_cast<std::int16_t>(request.family == 0 ? 1 : request.family == 1 ? 2 : 3);
-    k = static_cast<std::int16_t>(request.kind == Kind::lowpass ? 1 : 2);
-    n = static_cast<std::int16_t>(request.order);
-    p = static_cast<std::int16_t>(request.family);
-    fc = request.cutoff_hz;
-    if (request.kind == Kind::lowpass) {
-        r = request.equal;
-    } else {
-        cp = request.equal;
-    }
-}
-
 // The plot, whole or not at all; false, and why on standard error, when
 // it cannot be written.
-bool write_plot(const Request& request, const Design& built, const Design* ideal) {
-    const std::string failure = console::write_whole_file(request.plot, plot_svg(built, ideal, request.series));
+bool write_plot(const Request& request, const Result& result) {
+    const std::string failure = console::write_whole_file(request.plot, plot_svg(result));
     if (failure.empty()) return true;
     tell("quelvane: cannot write the plot to '" + request.plot + "': " + failure + "\n");
     return false;
 }
 
-// Whether every element value is an ordinary float: a cutoff and an equal
-// element far apart enough put them beyond single precision (infinite, zero
-// or without their full precision), where no format can say anything.
-bool within_single_precision(const Design& d) {
-    for (int i = 1; i <= d.order; ++i)
-        if (!std::isnormal(static_cast<float>(d.c[i]))) return false;
-    return true;
-}
-
 // The exit status: 1 when the plot could not be written (and then nothing
 // else is), 2 for a design beyond single precision.
 int write_design(const Request& request) {
-    set_state(request);
-    element_values();
-    const Design ideal = current_design();
-    const bool standard = request.series != Series::none;
-    const Design built = standard ? rounded_to(ideal, request.series) : ideal;
-    const Design* compared = standard ? &ideal : nullptr;
-    if (!within_single_precision(ideal) || !within_single_precision(built))
-        return refuse(request.kind == Kind::lowpass
+    const Result result = result_of(request.spec, request.choice);
+    if (!within_single_precision(result))
+        return refuse(request.spec.kind == Kind::lowpass
                           ? "--cutoff and --resistor put the element values beyond single precision"
                           : "--cutoff and --capacitor put the element values beyond single precision");
-    if (!request.plot.empty() && !write_plot(request, built, compared)) return 1;
+    if (!request.plot.empty() && !write_plot(request, result)) return 1;
     switch (request.format) {
         case Format::drawing:
             console::start();
-            // The report draws what stands in the element values.
-            for (int i = 1; i <= built.order; ++i) c[i] = static_cast<float>(built.c[i]);
-            draw_report();
+            draw_report(result.built);
             break;
         case Format::sections:
             console::start();
-            write_sections(built, compared, request.series);
+            write_sections(result);
             break;
         case Format::spice:
-            console::write_bytes(netlist(built, compared, request.series));
+            console::write_bytes(netlist(result));
             break;
         case Format::json:
-            console::write_bytes(json_text(built, compared, request.series));
+            console::write_bytes(json_text(result));
             break;
         case Format::response:
-            console::write_bytes(response_csv(built, compared));
+            console::write_bytes(response_csv(result));
             break;
     }
     return 0;

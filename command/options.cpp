@@ -79,7 +79,7 @@ Check read_order(const CLI::Option* option, int& order) {
 }
 
 // 0.25, 0.5, 1 or 2, with dB or without.
-Check read_ripple(const CLI::Option* option, int& family) {
+Check read_ripple(const CLI::Option* option, Family& family) {
     const char* expects = "a ripple in dB of 0.25, 0.5, 1 or 2";
     std::string text;
     if (Check c = value_of(option, expects, text); c.failed()) return c;
@@ -88,10 +88,9 @@ Check read_ripple(const CLI::Option* option, int& family) {
         if (number.ends_with(unit)) number.remove_suffix(2);
     double ripple = 0;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), ripple);
-    // The Chebyshev families are the table's 2 to 5.
     if (result.ec == std::errc{} && result.ptr == number.data() + number.size() && !number.empty())
-        for (int f = 2; f <= 5; ++f)
-            if (ripple == ripple_db(f)) {
+        for (Family f : families)
+            if (is_chebyshev(f) && ripple == ripple_db(f)) {
                 family = f;
                 return {};
             }
@@ -186,27 +185,28 @@ Check read_design(const Options& o, Request& request) {
     if (Check c = one_of({o.butterworth, o.bessel, o.chebyshev}, "family", family); c.failed()) return c;
     if (family != o.chebyshev) {
         if (Check c = once(family); c.failed()) return c;
-        request.family = family == o.butterworth ? 0 : 1;
-    } else if (Check c = read_ripple(o.chebyshev, request.family); c.failed()) {
+        request.spec.family = family == o.butterworth ? Family::butterworth : Family::bessel;
+    } else if (Check c = read_ripple(o.chebyshev, request.spec.family); c.failed()) {
         return c;
     }
     const CLI::Option* kind = nullptr;
     if (Check c = one_of({o.lowpass, o.highpass}, "kind", kind); c.failed()) return c;
     if (Check c = once(kind); c.failed()) return c;
-    request.kind = kind == o.lowpass ? Kind::lowpass : Kind::highpass;
-    if (Check c = read_order(o.order, request.order); c.failed()) return c;
-    if (Check c = read_quantity(o.cutoff, Unit::hertz, request.cutoff_hz); c.failed()) return c;
-    const bool low = request.kind == Kind::lowpass;
+    request.spec.kind = kind == o.lowpass ? Kind::lowpass : Kind::highpass;
+    if (Check c = read_order(o.order, request.spec.n); c.failed()) return c;
+    if (Check c = read_quantity(o.cutoff, Unit::hertz, request.spec.fc); c.failed()) return c;
+    const bool low = request.spec.kind == Kind::lowpass;
     const CLI::Option* wrong = low ? o.capacitor : o.resistor;
     if (wrong->count() > 0)
         return {low ? "--capacitor goes with --highpass; a low-pass design takes --resistor"
                     : "--resistor goes with --lowpass; a high-pass design takes --capacitor"};
-    if (Check c = read_quantity(low ? o.resistor : o.capacitor, low ? Unit::ohm : Unit::farad, request.equal); c.failed())
+    if (Check c = read_quantity(low ? o.resistor : o.capacitor, low ? Unit::ohm : Unit::farad, request.spec.equal);
+        c.failed())
         return c;
     if (o.format->count() > 0)
         if (Check c = read_format(o.format, request.format); c.failed()) return c;
     if (o.series->count() > 0)
-        if (Check c = read_series(o.series, request.series); c.failed()) return c;
+        if (Check c = read_series(o.series, request.choice.series); c.failed()) return c;
     if (o.plot->count() > 0) return read_plot(o.plot, request.plot);
     return {};
 }

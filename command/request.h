@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "design/section.h"
 #include "design/series.h"
+#include "design/specification.h"
 
 namespace quelvane {
 
@@ -13,13 +13,9 @@ enum class Format { drawing, sections, spice, json, response };
 
 struct Request {
     enum class Action { design, help, version } action = Action::design;
-    int family = 0;  // as the table's p
-    Kind kind = Kind::lowpass;
-    int order = 0;
-    float cutoff_hz = 0;
-    float equal = 0;  // the resistor in ohms (low-pass) or the capacitor in farads (high-pass)
+    Specification spec;
     Format format = Format::drawing;
-    Series series = Series::none;
+    Choice choice;
     std::string plot;  // the SVG file to write, in UTF-8; empty for none
 };
 

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "design/state.h"
-
 namespace quelvane {
 
 namespace {
@@ -22,10 +20,9 @@ char letter(int m) {
 
 }  // namespace
 
-void calcul() {
-    u = ' ';
+Scaled calcul(float tm) {
     // Neither loop would end for these: 0 stays 0, infinity stays infinite.
-    if (tm == 0.0f || !std::isfinite(tm)) return;
+    if (tm == 0.0f || !std::isfinite(tm)) return {tm, ' '};
     const bool negative = tm < 0.0f;
     float v = std::fabs(tm);
     int m = 0;
@@ -39,8 +36,7 @@ void calcul() {
         v = v * step;
         --m;
     }
-    tm = negative ? -v : v;
-    u = letter(m);
+    return {negative ? -v : v, letter(m)};
 }
 
 }  // namespace quelvane

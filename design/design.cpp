@@ -1,54 +1,48 @@
 #include "design/design.h"
 
-#include "design/state.h"
-
 namespace quelvane {
 
-Design current_design() {
+Design synthesized(const Specification& spec, const Elements& elements) {
     Design d;
-    d.family = p;
-    d.kind = k == 1 ? Kind::lowpass : Kind::highpass;
-    d.order = n;
-    d.cutoff_hz = fc;
-    d.equal = k == 1 ? r : cp;
-    for (int i = 1; i <= n; ++i) d.c[i] = c[i];
+    d.family = spec.family;
+    d.kind = spec.kind;
+    d.order = spec.n;
+    d.cutoff_hz = spec.fc;
+    const bool low = spec.kind == Kind::lowpass;
+    const char series_letter = low ? 'R' : 'C', element_letter = low ? 'C' : 'R';
+    int next = 1;
+    while (next <= spec.n && d.count < most_sections) {
+        Section& s = d.sections[d.count++];
+        s.kind = spec.kind;
+        s.order = d.count == 1 && spec.n % 2 == 1 ? 3 : 2;
+        s.scale_hz = spec.fc;
+        for (int i = 0; i < s.order; ++i) {
+            s.series[i] = {series_letter, next + i, Role::series, spec.equal};
+            // The three-pole section's feedback part is its middle one.
+            const bool feedback = s.order == 3 ? i == 1 : i == 0;
+            s.element[i] = {element_letter, next + i, feedback ? Role::feedback : Role::shunt, elements.c[next + i]};
+        }
+        next += s.order;
+    }
     return d;
 }
 
-double ripple_db(int family) {
-    constexpr double ripples[] = {0, 0, 0.25, 0.5, 1.0, 2.0};
-    return family >= 0 && family < 6 ? ripples[family] : 0;
-}
+Design synthesized(const Specification& spec) { return synthesized(spec, element_values(spec)); }
 
-int sections_of(const Design& design, Section sections[most_sections]) {
+int parts_of(const Design& design, Part parts[20]) {
     int count = 0;
-    int next = 1;
-    while (next <= design.order && count < most_sections) {
-        Section& s = sections[count++];
-        s.kind = design.kind;
-        s.order = count == 1 && design.order % 2 == 1 ? 3 : 2;
-        s.first = next;
-        s.series = design.equal;
-        s.scale_hz = design.cutoff_hz;
-        for (int i = 0; i < s.order; ++i) s.element[i] = design.c[next + i];
-        next += s.order;
-    }
+    for (int i = 0; i < design.count; ++i) count += parts_of(design.sections[i], parts + count);
     return count;
 }
 
-int stages_of(const Design& built, const Design* ideal, Stage stages[most_sections]) {
-    Section sections[most_sections], ideal_sections[most_sections];
-    const int count = sections_of(built, sections);
-    if (ideal != nullptr) sections_of(*ideal, ideal_sections);
-    for (int i = 0; i < count; ++i) {
-        stages[i] = Stage{};
-        stages[i].built = sections[i];
-        if (ideal == nullptr) continue;
-        stages[i].compared = true;
-        stages[i].ideal = ideal_sections[i];
-        stages[i].reference = figures_of(ideal_sections[i]);
+const Part& element(const Design& design, int i) {
+    for (int s = 0; s < design.count; ++s) {
+        const Section& section = design.sections[s];
+        if (i <= section.element[section.order - 1].number) return section.element[i - section.element[0].number];
     }
-    return count;
+    return design.sections[0].element[0];
 }
+
+Part& element(Design& design, int i) { return const_cast<Part&>(element(static_cast<const Design&>(design), i)); }
 
 }  // namespace quelvane

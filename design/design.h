@@ -1,44 +1,36 @@
-// A whole design as a value: what the dialogue or the command line chose,
-// and the element values computed for it.
+// A built filter as a value: its sections, each with its own parts. The
+// exact design comes from a specification; rounding, choosing parts or a
+// tolerance draw each take one and give another.
 #pragma once
 
+#include "design/elements.h"
 #include "design/section.h"
 
 namespace quelvane {
 
-struct Design {
-    int family = 0;     // as the table's p: 0 Butterworth, 1 Bessel, 2 to 5 Chebyshev
-    Kind kind = Kind::lowpass;
-    int order = 2;
-    double cutoff_hz = 0;
-    double equal = 0;   // the equal element: ohms (low-pass) or farads (high-pass)
-    double c[11] = {};  // c[1] to c[order]: farads (low-pass) or ohms (high-pass)
-};
-
-// The design in the state, once its element values are computed.
-Design current_design();
-
-// Chebyshev ripple in dB of a family, 0 for the others.
-double ripple_db(int family);
-
 constexpr int most_sections = 5;
 
-// The sections, first to last; returns their number.
-int sections_of(const Design& design, Section sections[most_sections]);
-
-// A section as built and, when standard values are compared with the ideal
-// design, the same section of that design and what it realizes: the figures
-// of the built one are told apart by them (see figures_of).
-struct Stage {
-    Section built;
-    bool compared = false;
-    Section ideal;
-    Figures reference;
-
-    const Figures* reference_figures() const { return compared ? &reference : nullptr; }
+struct Design {
+    Family family = Family::butterworth;
+    Kind kind = Kind::lowpass;
+    int order = 2;
+    double cutoff_hz = 0;  // the cutoff its responses are told from
+    int count = 0;         // sections
+    Section sections[most_sections];
 };
 
-// The stages of built, compared with ideal unless it is null; returns their number.
-int stages_of(const Design& built, const Design* ideal, Stage stages[most_sections]);
+// The exact design of the specification: every series part the equal
+// element, the others the element values c.
+Design synthesized(const Specification& spec, const Elements& elements);
+Design synthesized(const Specification& spec);
+
+// Every part of the design, section by section, each section's series parts
+// first; returns their number.
+int parts_of(const Design& design, Part parts[20]);
+
+// The i-th element value in the table's numbering (1 to order): the part
+// that c[i] stands for.
+const Part& element(const Design& design, int i);
+Part& element(Design& design, int i);
 
 }  // namespace quelvane

@@ -1,9 +1,22 @@
 #pragma once
 
+#include "design/specification.h"
+
 namespace quelvane {
 
-// Fills c[1]..c[n] from fd[p][n] for the design in the state: capacitors for
-// a low-pass design (k = 1), resistors for a high-pass one (k = 2).
-void element_values();
+// c[1]..c[n]: farads for a low-pass design, ohms for a high-pass one; c[0]
+// carries nothing.
+struct Elements {
+    float c[11] = {};
+};
+
+// The element values of the specification from fd[p][n]: capacitors for a
+// low-pass design, resistors for a high-pass one.
+Elements element_values(const Specification& spec);
+
+// Whether every element value is an ordinary float: a cutoff and an equal
+// element far enough apart put them beyond single precision (infinite, zero
+// or without their full precision), where nothing can be drawn or built.
+bool within_single_precision(const Specification& spec, const Elements& elements);
 
 }  // namespace quelvane

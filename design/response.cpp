@@ -34,13 +34,12 @@ double sweep_hz(double cutoff_hz, int i) {
 
 Cascade cascade_of(const Design& design) {
     Cascade c;
-    Section sections[most_sections];
-    c.count = sections_of(design, sections);
+    c.count = design.count;
     c.lowpass = design.kind == Kind::lowpass;
-    c.scale_hz = design.cutoff_hz;
+    c.scale_hz = design.count > 0 ? design.sections[0].scale_hz : design.cutoff_hz;
     for (int i = 0; i < c.count; ++i) {
-        c.sections[i] = transfer_function(sections[i]);
-        c.orders[i] = sections[i].order;
+        c.sections[i] = transfer_function(design.sections[i]);
+        c.orders[i] = design.sections[i].order;
     }
     return c;
 }

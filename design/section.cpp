@@ -12,37 +12,44 @@ namespace {
 constexpr double two_pi = 2 * std::numbers::pi;
 
 // Admittances scaled so that they come near one: a low-pass section's by its
-// resistor, a high-pass section's by the impedance of its capacitor at the
-// scale frequency. Scaling every admittance alike leaves H unchanged.
-Polynomial series_admittance(const Section& s) { return s.kind == Kind::lowpass ? constant(1) : monomial(1); }
+// first resistor, a high-pass section's by the impedance of its first
+// capacitor at the scale frequency. Scaling every admittance alike leaves H
+// unchanged; equal series parts then have an admittance of exactly one.
+Polynomial series_admittance(const Section& s, int i) {
+    const double ratio = s.kind == Kind::lowpass ? s.series[0].value / s.series[i].value
+                                                 : s.series[i].value / s.series[0].value;
+    return s.kind == Kind::lowpass ? constant(ratio) : monomial(ratio);
+}
 
 Polynomial element_admittance(const Section& s, int i) {
     const double w = two_pi * s.scale_hz;
-    return s.kind == Kind::lowpass ? monomial(w * s.series * s.element[i]) : constant(1 / (w * s.series * s.element[i]));
+    const double first = s.series[0].value, value = s.element[i].value;
+    return s.kind == Kind::lowpass ? monomial(w * first * value) : constant(1 / (w * first * value));
 }
 
 // Node equations solved for the output; the follower's gain K is w / (x + w)
 // (w the scaled gain-bandwidth), or one when w is 0. Two poles: series Y1,
 // Y2, feedback Y3, shunt Y4.
 TransferFunction two_pole(const Section& s, double w) {
-    const Polynomial y = series_admittance(s), y3 = element_admittance(s, 0), y4 = element_admittance(s, 1);
-    const Polynomial ideal = y * y + y * y4 + y * y4 + y3 * y4;
-    if (w == 0) return {y * y, ideal};
+    const Polynomial y1 = series_admittance(s, 0), y2 = series_admittance(s, 1);
+    const Polynomial y3 = element_admittance(s, 0), y4 = element_admittance(s, 1);
+    const Polynomial ideal = y1 * y2 + y1 * y4 + y2 * y4 + y3 * y4;
+    if (w == 0) return {y1 * y2, ideal};
     const Polynomial x_plus_w = Polynomial{{w, 1}, 1};
-    return {constant(w) * y * y, x_plus_w * ideal + monomial(1) * y * y3};
+    return {constant(w) * y1 * y2, x_plus_w * ideal + monomial(1) * y2 * y3};
 }
 
 // Three poles: series Y1, Y2, Y3; shunt Y4 at the first junction, feedback
 // Y5, shunt Y6 at the amplifier input.
 TransferFunction three_pole(const Section& s, double w) {
-    const Polynomial y = series_admittance(s);
+    const Polynomial y1 = series_admittance(s, 0), y2 = series_admittance(s, 1), y3 = series_admittance(s, 2);
     const Polynomial y4 = element_admittance(s, 0), y5 = element_admittance(s, 1), y6 = element_admittance(s, 2);
-    const Polynomial input = y + y + y4;
-    const Polynomial inner = (y + y6) * (y + y + y5);
-    if (w == 0) return {y * y * y, (inner - y * (y + y5)) * input - (y + y6) * y * y};
+    const Polynomial input = y1 + y2 + y4;
+    const Polynomial inner = (y3 + y6) * (y2 + y3 + y5);
+    if (w == 0) return {y1 * y2 * y3, (inner - y3 * (y3 + y5)) * input - (y3 + y6) * y2 * y2};
     const Polynomial x_plus_w = Polynomial{{w, 1}, 1};
-    const Polynomial around = x_plus_w * (inner - y * y) - constant(w) * y * y5;
-    return {constant(w) * y * y * y, around * input - x_plus_w * (y + y6) * y * y};
+    const Polynomial around = x_plus_w * (inner - y3 * y3) - constant(w) * y3 * y5;
+    return {constant(w) * y1 * y2 * y3, around * input - x_plus_w * (y3 + y6) * y2 * y2};
 }
 
 double ratio_distance(double a, double b) { return std::abs(std::log(a / b)); }
@@ -140,6 +147,13 @@ Kept moved_poles(const Section& section, double gbw_hz, const Kept& ideal, bool 
 }
 
 }  // namespace
+
+int parts_of(const Section& section, Part parts[6]) {
+    int count = 0;
+    for (int i = 0; i < section.order; ++i) parts[count++] = section.series[i];
+    for (int i = 0; i < section.order; ++i) parts[count++] = section.element[i];
+    return count;
+}
 
 TransferFunction transfer_function(const Section& section, double gbw_hz) {
     const double w = gbw_hz / section.scale_hz;

@@ -3,21 +3,39 @@
 #pragma once
 
 #include "design/polynomial.h"
+#include "design/specification.h"
 
 namespace quelvane {
 
-enum class Kind { lowpass, highpass };
+enum class Role { series, feedback, shunt };
+
+// One resistor or capacitor of the filter, by its reference: R3 is
+// {'R', 3}. The series parts are numbered along the signal path, the others
+// in the table's order.
+struct Part {
+    char letter = 'R';  // 'R' or 'C'
+    int number = 0;
+    Role role = Role::series;
+    double value = 0;  // ohms or farads
+
+    bool resistor() const { return letter == 'R'; }
+};
 
 struct Section {
     Kind kind = Kind::lowpass;
-    int order = 2;           // 2, or 3 for the three-pole section
-    int first = 1;           // the number of its first element in the design
-    double series = 0;       // the equal element: ohms (low-pass) or farads (high-pass)
-    // In the design's order: feedback, shunt; or, three-pole, the shunt at
+    int order = 2;  // 2, or 3 for the three-pole section
+    // Along the signal path: resistors (low-pass) or capacitors (high-pass).
+    Part series[3];
+    // In the table's order: feedback, shunt; or, three-pole, the shunt at
     // the first junction, feedback, the shunt at the amplifier input.
-    double element[3] = {};  // farads (low-pass) or ohms (high-pass)
-    double scale_hz = 1;     // the design's cutoff, to which frequencies are scaled
+    // Capacitors (low-pass) or resistors (high-pass).
+    Part element[3];
+    double scale_hz = 1;  // the design's table cutoff, to which frequencies are scaled
 };
+
+// The section's parts, the series ones first, then the others; returns
+// their number (twice the order).
+int parts_of(const Section& section, Part parts[6]);
 
 // H(s) = numerator(x) / denominator(x) with x = s / (2 pi scale_hz).
 struct TransferFunction {

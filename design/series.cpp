@@ -94,8 +94,11 @@ float nearest_in_series(float value, Series series) {
 
 Design rounded_to(const Design& design, Series series) {
     Design rounded = design;
-    for (int i = 1; i <= design.order; ++i)
-        rounded.c[i] = nearest_in_series(static_cast<float>(design.c[i]), series);
+    for (int s = 0; s < rounded.count; ++s)
+        for (int i = 0; i < rounded.sections[s].order; ++i) {
+            Part& part = rounded.sections[s].element[i];
+            part.value = nearest_in_series(static_cast<float>(part.value), series);
+        }
     return rounded;
 }
 

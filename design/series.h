@@ -9,6 +9,14 @@ namespace quelvane {
 
 enum class Series { none, e6, e12, e24, e48, e96, e192 };
 
+// Where the parts come from: every computed element rounded to one series,
+// or none of them (the exact design).
+struct Choice {
+    Series series = Series::none;
+
+    bool exact() const { return series == Series::none; }
+};
+
 // One decade of the series as the standard lists it, in hundredths: 100 for
 // 1.0 (or 1.00), 470 for 4.7.
 std::span<const short> series_values(Series series);

@@ -6,7 +6,7 @@
 #include "console/input.h"
 #include "console/output.h"
 #include "console/terminal.h"
-#include "design/state.h"
+#include "design/specification.h"
 #include "report/search_data.h"
 
 namespace quelvane {
@@ -67,36 +67,46 @@ bool ask_real(std::u32string_view question, double factor, float& answer) {
     return true;
 }
 
-bool ask_design() {
-    int answer = 0;
-    if (!ask_integer(type_question, 1, 3, answer)) return false;
-    t = static_cast<std::int16_t>(answer);
-    if (!ask_integer(kind_question, 1, 2, answer)) return false;
-    k = static_cast<std::int16_t>(answer);
-    if (!ask_integer(order_question, 2, 10, answer)) return false;
-    n = static_cast<std::int16_t>(answer);
-    if (t == 3) {
-        if (!ask_integer(ripple_question, 1, 4, answer)) return false;
-        p = static_cast<std::int16_t>(answer + 1);
-    } else {
-        p = static_cast<std::int16_t>(t - 1);
+// The answers as the questions take them: the type t (1 Butterworth, 2
+// Bessel, 3 Chebyshev), the kind k (1 low-pass, 2 high-pass), the order n,
+// the table's family p, and the cutoff, resistor and capacitor in base units.
+struct Answers {
+    int t = 0, k = 0, n = 0, p = 0;
+    float fc = 0, r = 0, cp = 0;
+
+    Specification specification() const {
+        return {families[p], k == 1 ? Kind::lowpass : Kind::highpass, n, fc, k == 1 ? r : cp};
     }
-    if (!ask_real(cutoff_question, kilo, fc)) return false;
-    if (k == 1) return ask_real(resistor_question, kilo, r);
-    return ask_real(capacitor_question, nano, cp);
+};
+
+bool ask_design(Answers& a) {
+    if (!ask_integer(type_question, 1, 3, a.t)) return false;
+    if (!ask_integer(kind_question, 1, 2, a.k)) return false;
+    if (!ask_integer(order_question, 2, 10, a.n)) return false;
+    if (a.t == 3) {
+        int ripple = 0;
+        if (!ask_integer(ripple_question, 1, 4, ripple)) return false;
+        a.p = ripple + 1;
+    } else {
+        a.p = a.t - 1;
+    }
+    if (!ask_real(cutoff_question, kilo, a.fc)) return false;
+    if (a.k == 1) return ask_real(resistor_question, kilo, a.r);
+    return ask_real(capacitor_question, nano, a.cp);
 }
 
 }  // namespace
 
 int design() {
     console::write(banner);
-    if (!ask_design()) {
+    Answers answers;
+    if (!ask_design(answers)) {
         console::write(U"\n");
         console::flush();
         return 1;
     }
-    if (t != 3) console::write(U"\n\n");
-    search_data();
+    if (answers.t != 3) console::write(U"\n\n");
+    search_data(answers.specification());
     return console::flush() ? 0 : 1;
 }
 

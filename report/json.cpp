@@ -21,48 +21,48 @@ double shortest(float value) {
     return d;
 }
 
-Json elements_json(const Design& d, const Section& s) {
+Json elements_json(const Section& s) {
     Json elements = Json::object();
-    for (int i = 0; i < s.order; ++i) elements[element_name(d.kind, true, s.first + i)] = shortest(static_cast<float>(s.series));
-    for (int i = 0; i < s.order; ++i)
-        elements[element_name(d.kind, false, s.first + i)] = shortest(static_cast<float>(s.element[i]));
+    Part parts[6];
+    const int count = parts_of(s, parts);
+    for (int i = 0; i < count; ++i) elements[reference_of(parts[i])] = shortest(static_cast<float>(parts[i].value));
     return elements;
 }
 
-Json stage_json(const Design& d, const Stage& s) {
-    const Figures& i = s.reference;
-    const Figures f = figures_of(s.built, 0, s.reference_figures());
+Json section_json(const Result& r, int i) {
+    const Section& s = r.built.sections[i];
+    const SectionFigures& f = r.analysis.sections[i];
+    const bool compared = r.analysis.compared;
     Json j;
-    j["order"] = s.built.order;
-    j["elements"] = elements_json(d, s.built);
-    if (s.compared) j["ideal_elements"] = elements_json(d, s.ideal);
-    if (s.built.order == 3) {
-        j["pole_hz"] = f.pole_hz;
-        if (s.compared) j["ideal_pole_hz"] = i.pole_hz;
+    j["order"] = s.order;
+    j["elements"] = elements_json(s);
+    if (compared) j["ideal_elements"] = elements_json(r.exact.sections[i]);
+    if (s.order == 3) {
+        j["pole_hz"] = f.built.pole_hz;
+        if (compared) j["ideal_pole_hz"] = f.ideal.pole_hz;
     }
-    j["f0_hz"] = f.f0_hz;
-    if (s.compared) j["ideal_f0_hz"] = i.f0_hz;
-    j["q"] = f.q;
-    if (s.compared) j["ideal_q"] = i.q;
-    j["gbw_hz"] = required_gbw(s.built, s.reference_figures());
+    j["f0_hz"] = f.built.f0_hz;
+    if (compared) j["ideal_f0_hz"] = f.ideal.f0_hz;
+    j["q"] = f.built.q;
+    if (compared) j["ideal_q"] = f.ideal.q;
+    j["gbw_hz"] = f.gbw_hz;
     return j;
 }
 
 }  // namespace
 
-std::string json_text(const Design& d, const Design* ideal, Series series) {
+std::string json_text(const Result& r) {
+    const Specification& spec = r.spec;
     Json j;
-    j["family"] = family_key(d.family);
-    j["ripple_db"] = d.family >= 2 ? Json(ripple_db(d.family)) : Json(nullptr);
-    j["kind"] = d.kind == Kind::lowpass ? "lowpass" : "highpass";
-    j["order"] = d.order;
-    j["cutoff_hz"] = shortest(static_cast<float>(d.cutoff_hz));
-    j[d.kind == Kind::lowpass ? "resistor_ohm" : "capacitor_f"] = shortest(static_cast<float>(d.equal));
-    j["series"] = series != Series::none ? Json(series_name(series)) : Json(nullptr);
+    j["family"] = family_key(spec.family);
+    j["ripple_db"] = is_chebyshev(spec.family) ? Json(ripple_db(spec.family)) : Json(nullptr);
+    j["kind"] = spec.kind == Kind::lowpass ? "lowpass" : "highpass";
+    j["order"] = spec.n;
+    j["cutoff_hz"] = shortest(spec.fc);
+    j[spec.kind == Kind::lowpass ? "resistor_ohm" : "capacitor_f"] = shortest(spec.equal);
+    j["series"] = r.choice.series != Series::none ? Json(series_name(r.choice.series)) : Json(nullptr);
     Json sections = Json::array();
-    Stage stages[most_sections];
-    const int count = stages_of(d, ideal, stages);
-    for (int k = 0; k < count; ++k) sections.push_back(stage_json(d, stages[k]));
+    for (int i = 0; i < r.built.count; ++i) sections.push_back(section_json(r, i));
     j["sections"] = sections;
     return j.dump(2) + "\n";
 }

@@ -2,13 +2,12 @@
 
 #include <string>
 
-#include "design/design.h"
-#include "design/series.h"
+#include "design/result.h"
 
 namespace quelvane {
 
-// The design and every section as numbers in base units, UTF-8; with the
-// ideal design beside one built from a series, its values and figures too.
-std::string json_text(const Design& built, const Design* ideal = nullptr, Series series = Series::none);
+// The design and every section as numbers in base units, UTF-8; when the
+// parts are not the exact ones, the exact values and figures too.
+std::string json_text(const Result& result);
 
 }  // namespace quelvane

@@ -4,16 +4,7 @@
 
 namespace quelvane {
 
-std::string element_name(Kind kind, bool series, int number) {
-    const bool resistor = (kind == Kind::lowpass) == series;
-    std::string name(1, resistor ? 'R' : 'C');
-    return name += std::to_string(number);
-}
-
-Role element_role(const Section& section, int i) {
-    if (section.order == 3) return i == 1 ? Role::feedback : Role::shunt;
-    return i == 0 ? Role::feedback : Role::shunt;
-}
+std::string reference_of(const Part& part) { return part.letter + std::to_string(part.number); }
 
 const char* role_name(Role role) {
     switch (role) {
@@ -39,14 +30,14 @@ const char* series_name(Series series) {
 
 namespace {
 
-std::string family_name(int family) {
+const char* family_name(Family family) {
     switch (family) {
-        case 0: return "Butterworth";
-        case 1: return "Bessel";
-        case 2: return "Chebyshev 0.25 dB";
-        case 3: return "Chebyshev 0.5 dB";
-        case 4: return "Chebyshev 1 dB";
-        case 5: return "Chebyshev 2 dB";
+        case Family::butterworth: return "Butterworth";
+        case Family::bessel: return "Bessel";
+        case Family::chebyshev_quarter_db: return "Chebyshev 0.25 dB";
+        case Family::chebyshev_half_db: return "Chebyshev 0.5 dB";
+        case Family::chebyshev_1_db: return "Chebyshev 1 dB";
+        case Family::chebyshev_2_db: return "Chebyshev 2 dB";
     }
     return "";
 }
@@ -55,26 +46,33 @@ std::u32string from_ascii(std::string_view text) { return {text.begin(), text.en
 
 }  // namespace
 
-std::u32string design_name(const Design& d) {
-    return from_ascii(family_name(d.family) + (d.kind == Kind::lowpass ? " low-pass" : " high-pass") + ", order " +
-                      std::to_string(d.order));
+std::u32string design_name(const Specification& spec) {
+    return from_ascii(std::string(family_name(spec.family)) + (spec.kind == Kind::lowpass ? " low-pass" : " high-pass") +
+                      ", order " + std::to_string(spec.n));
 }
 
-std::u32string design_values(const Design& d) {
-    const bool low = d.kind == Kind::lowpass;
+std::u32string design_values(const Specification& spec) {
+    const bool low = spec.kind == Kind::lowpass;
     std::u32string text = U"cutoff ";
-    text += quantity(d.cutoff_hz, U"Hz").view();
+    text += quantity(spec.fc, U"Hz").view();
     text += low ? U", resistor " : U", capacitor ";
-    text += quantity(d.equal, low ? U"Ω" : U"F").view();
+    text += quantity(spec.equal, low ? U"Ω" : U"F").view();
     return text;
 }
 
-std::u32string design_title(const Design& d, Series series) {
-    std::u32string title = design_name(d) + U", " + design_values(d);
-    if (series != Series::none) title += U", " + from_ascii(series_name(series)) + U" values";
+std::string choice_name(Choice choice) {
+    if (choice.exact()) return {};
+    return std::string(series_name(choice.series)) + " values";
+}
+
+std::u32string design_title(const Specification& spec, Choice choice) {
+    std::u32string title = design_name(spec) + U", " + design_values(spec);
+    if (!choice.exact()) title += U", " + from_ascii(choice_name(choice));
     return title;
 }
 
-const char* family_key(int family) { return family == 0 ? "butterworth" : family == 1 ? "bessel" : "chebyshev"; }
+const char* family_key(Family family) {
+    return family == Family::butterworth ? "butterworth" : family == Family::bessel ? "bessel" : "chebyshev";
+}
 
 }  // namespace quelvane

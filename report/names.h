@@ -3,25 +3,17 @@
 
 #include <string>
 
-#include "design/design.h"
-#include "design/series.h"
+#include "design/result.h"
 
 namespace quelvane {
 
-// R1, C1, ...: a low-pass design's series resistors and its capacitors carry
-// the numbers of the elements they go with, and so do a high-pass design's
-// series capacitors and its resistors.
-std::string element_name(Kind kind, bool series, int number);
-
-enum class Role { series, feedback, shunt };
-
-// The role of the section's i-th element (0 first) in the design's order.
-Role element_role(const Section& section, int i);
+// "R1", "C12".
+std::string reference_of(const Part& part);
 
 const char* role_name(Role role);
 
 // "butterworth", "bessel", "chebyshev".
-const char* family_key(int family);
+const char* family_key(Family family);
 
 // "E24"; empty for none.
 const char* series_name(Series series);
@@ -29,11 +21,14 @@ const char* series_name(Series series);
 // How the sections table, the netlist and the plot name a design, in two
 // parts that a series' name may go between: "Chebyshev 0.5 dB low-pass,
 // order 7" and "cutoff 1.500 kHz, resistor 10.00 kΩ".
-std::u32string design_name(const Design& design);
-std::u32string design_values(const Design& design);
+std::u32string design_name(const Specification& spec);
+std::u32string design_values(const Specification& spec);
 
-// The two parts in a line, the series after them: "..., resistor 10.00 kΩ,
+// Where the parts come from: "E24 values"; empty for the exact parts.
+std::string choice_name(Choice choice);
+
+// The two parts in a line, the choice after them: "..., resistor 10.00 kΩ,
 // E24 values".
-std::u32string design_title(const Design& design, Series series);
+std::u32string design_title(const Specification& spec, Choice choice);
 
 }  // namespace quelvane

@@ -200,14 +200,15 @@ void add_curve(std::string& svg, const Response* curve, const Axes& a, bool magn
     svg += "\"/>\n";
 }
 
-void add_legend(std::string& svg, const Design& d, bool compared, Series series) {
-    add_text(svg, left, 28, "start", utf8(design_title(d, series)), 14, true);
+void add_legend(std::string& svg, const Result& r) {
+    const bool compared = r.analysis.compared;
+    add_text(svg, left, 28, "start", utf8(design_title(r.spec, r.choice)), 14, true);
     const auto item = [&](double x, std::string_view color, bool dashed, const std::string& text) {
         add_line(svg, x, 52, x + 30, 52,
                  "stroke=\"" + std::string(color) + "\" stroke-width=\"2\"" + (dashed ? " stroke-dasharray=\"6 4\"" : ""));
         add_text(svg, x + 36, 56, "start", text);
     };
-    item(left, built_color, false, compared ? std::string("built with ") + series_name(series) + " values" : "response");
+    item(left, built_color, false, compared ? "built with " + choice_name(r.choice) : "response");
     if (compared) item(left + 230, ideal_color, true, "ideal (the computed values)");
 }
 
@@ -219,7 +220,9 @@ void add_cutoff(std::string& svg, const Axes& a, double cutoff_hz) {
 
 }  // namespace
 
-std::string plot_svg(const Design& built, const Design* ideal, Series series) {
+std::string plot_svg(const Result& r) {
+    const Design& built = r.built;
+    const Design* ideal = r.compared();
     Response curves[2][sweep_points];
     const Cascade cascades[2] = {cascade_of(built), ideal != nullptr ? cascade_of(*ideal) : Cascade{}};
     const int count = ideal != nullptr ? 2 : 1;
@@ -239,7 +242,7 @@ std::string plot_svg(const Design& built, const Design* ideal, Series series) {
            "\" height=\"", delay_bottom - delay_top, "\"/></clipPath>\n");
     svg += "</defs>\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    add_legend(svg, built, ideal != nullptr, series);
+    add_legend(svg, r);
     add_frequency_grid(svg, a);
     add_level_grids(svg, a);
     add_text(svg, left, magnitude_top - 8, "start", "Magnitude (dB)", 12, true);

@@ -2,15 +2,14 @@
 
 #include <string>
 
-#include "design/design.h"
-#include "design/series.h"
+#include "design/result.h"
 
 namespace quelvane {
 
 // A Bode plot of the design as SVG: the magnitude over the sweep on a
 // logarithmic frequency axis, the cutoff marked, the group delay in a panel
-// below, and a legend naming the design. Given the ideal design beside one
-// built from a series, both curves.
-std::string plot_svg(const Design& built, const Design* ideal = nullptr, Series series = Series::none);
+// below, and a legend naming the design; when the parts are not the exact
+// ones, the exact design's curves too.
+std::string plot_svg(const Result& result);
 
 }  // namespace quelvane

@@ -24,13 +24,13 @@ void write_ascii(const char* first, const char* last) {
 }
 
 // "%6.2f%c": two decimals of the exact value, right-aligned in six columns.
-void write_value(Value v) {
+void write_value(Scaled v) {
     char digits[longest_number];
-    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<double>(v.mantissa),
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<double>(v.tm),
                                    std::chars_format::fixed, 2).ptr;
     for (auto width = end - digits; width < 6; ++width) console::write(U" ");
     write_ascii(digits, end);
-    write_ascii(&v.letter, &v.letter + 1);
+    write_ascii(&v.u, &v.u + 1);
 }
 
 void write_index(int index) {
@@ -41,8 +41,8 @@ void write_index(int index) {
 
 }  // namespace
 
-void print(std::u32string_view format, Value first, Value second, int index) {
-    const Value values[] = {first, second};
+void print(std::u32string_view format, Scaled first, Scaled second, int index) {
+    const Scaled values[] = {first, second};
     int next = 0;
     while (!format.empty()) {
         if (format.starts_with(value_field) && next < 2) {

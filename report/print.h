@@ -4,13 +4,10 @@
 
 #include <string_view>
 
+#include "design/calcul.h"
+
 namespace quelvane {
 
-struct Value {
-    float mantissa = 0.0f;
-    char letter = ' ';
-};
-
-void print(std::u32string_view format, Value first = {}, Value second = {}, int index = 0);
+void print(std::u32string_view format, Scaled first = {}, Scaled second = {}, int index = 0);
 
 }  // namespace quelvane

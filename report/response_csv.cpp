@@ -26,7 +26,9 @@ void add_response(std::string& out, const Response& r) {
 
 }  // namespace
 
-std::string response_csv(const Design& built, const Design* ideal) {
+std::string response_csv(const Result& r) {
+    const Design& built = r.built;
+    const Design* ideal = r.compared();
     std::string out = "frequency_hz,magnitude_db,phase_deg,group_delay_s";
     if (ideal != nullptr) out += ",ideal_magnitude_db,ideal_phase_deg,ideal_group_delay_s";
     out += '\n';

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "design/design.h"
+#include "design/result.h"
 
 namespace quelvane {
 
 // The cascade's magnitude, phase and group delay over the sweep, as CSV;
-// with the ideal design beside one built from a series, its response in
+// when the parts are not the exact ones, the exact design's response in
 // three more columns.
-std::string response_csv(const Design& built, const Design* ideal = nullptr);
+std::string response_csv(const Result& result);
 
 }  // namespace quelvane

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "design/design.h"
+
 namespace quelvane {
 
-// Computes the element values of the design in the state and prints the
-// drawing of its first sections and the table of the others. Prints nothing
-// for a kind other than low-pass (1) or high-pass (2).
-void search_data();
+// Computes the element values of the specification and prints the drawing
+// of its first sections and the table of the others.
+void search_data(const Specification& spec);
 
-// The same report from the element values already in c, without the two
-// newlines it starts with.
-void draw_report();
+// The same report of a design, without the two newlines it starts with:
+// every part with its own value.
+void draw_report(const Design& design);
 
 }  // namespace quelvane

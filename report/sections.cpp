@@ -51,25 +51,6 @@ constexpr int part_column = 9, role_column = 15, value_column = 25, figure_colum
 
 std::u32string_view unit_of(bool resistor) { return resistor ? U"Ω" : U"F"; }
 
-struct Part {
-    std::string name;
-    Role role;
-    double value;
-    bool resistor;
-};
-
-// The section's elements in the order of its schematic: the series ones,
-// then the others.
-int parts_of(const Design& design, const Section& s, Part parts[6]) {
-    int count = 0;
-    const bool low = design.kind == Kind::lowpass;
-    for (int i = 0; i < s.order; ++i)
-        parts[count++] = {element_name(design.kind, true, s.first + i), Role::series, s.series, low};
-    for (int i = 0; i < s.order; ++i)
-        parts[count++] = {element_name(design.kind, false, s.first + i), element_role(s, i), s.element[i], !low};
-    return count;
-}
-
 // A figure of a section: as built, and with the ideal values beside it.
 struct Figure {
     std::string_view name;
@@ -79,22 +60,20 @@ struct Figure {
     Text shown(double value) const { return frequency ? quantity(value, U"Hz") : plain_figure(value); }
 };
 
-int figures_of_stage(const Stage& s, Figure figures[4]) {
-    const Figures& i = s.reference;
-    const Figures b = figures_of(s.built, 0, s.reference_figures());
+int figures_of_section(const Section& s, const SectionFigures& f, Figure figures[4]) {
     int count = 0;
-    if (s.built.order == 3) figures[count++] = {"pole", b.pole_hz, i.pole_hz};
-    figures[count++] = {"f0", b.f0_hz, i.f0_hz};
-    figures[count++] = {"Q", b.q, i.q, false};
-    figures[count++] = {"GBW", required_gbw(s.built, s.reference_figures()), s.compared ? required_gbw(s.ideal) : 0};
+    if (s.order == 3) figures[count++] = {"pole", f.built.pole_hz, f.ideal.pole_hz};
+    figures[count++] = {"f0", f.built.f0_hz, f.ideal.f0_hz};
+    figures[count++] = {"Q", f.built.q, f.ideal.q, false};
+    figures[count++] = {"GBW", f.gbw_hz, f.ideal_gbw_hz};
     return count;
 }
 
-void write_title(const Design& d, Series series) {
+void write_title(const Result& r) {
     Line line;
-    line.add(design_name(d));
-    if (series != Series::none) line.add_ascii(", ").add_ascii(series_name(series)).add_ascii(" values");
-    line.add_ascii(", ").add(design_values(d));
+    line.add(design_name(r.spec));
+    if (!r.choice.exact()) line.add_ascii(", ").add_ascii(choice_name(r.choice));
+    line.add_ascii(", ").add(design_values(r.spec));
     line.write();
 }
 
@@ -110,23 +89,23 @@ void write_heading(bool compared) {
     line.write();
 }
 
-void write_stage(const Design& design, const Stage& stage, int number) {
+void write_section(const Section& section, const SectionFigures& f, bool compared, int number) {
     Part parts[6];
     Figure figures[4];
-    const int part_count = parts_of(design, stage.built, parts);
-    const int figure_count = figures_of_stage(stage, figures);
+    const int part_count = parts_of(section, parts);
+    const int figure_count = figures_of_section(section, f, figures);
     for (int row = 0; row < part_count || row < figure_count; ++row) {
         Line line;
         if (row == 0) line.add_ascii(std::to_string(number));
         if (row < part_count) {
             const Part& p = parts[row];
-            line.to(part_column).add_ascii(p.name).to(role_column).add_ascii(role_name(p.role)).to(value_column);
-            line.add(quantity(p.value, unit_of(p.resistor)).view());
+            line.to(part_column).add_ascii(reference_of(p)).to(role_column).add_ascii(role_name(p.role)).to(value_column);
+            line.add(quantity(p.value, unit_of(p.resistor())).view());
         }
         if (row < figure_count) {
             const Figure& f = figures[row];
             line.to(figure_column).add_ascii(f.name).to(ideal_column);
-            if (!stage.compared) {
+            if (!compared) {
                 line.add(f.shown(f.built).view());
             } else {
                 line.add(f.shown(f.ideal).view()).to(built_column).add(f.shown(f.built).view());
@@ -138,33 +117,32 @@ void write_stage(const Design& design, const Stage& stage, int number) {
 }
 
 // What the standard values do to the whole filter, in one line.
-void write_summary(const Design& built, const Design& ideal, Series series) {
-    const Deviation d = deviation_of(built, ideal);
+void write_summary(const Result& r) {
+    const Deviation& d = r.analysis.deviation;
     Text db;
     char digits[32];
     const auto end = std::to_chars(digits, digits + sizeof digits, d.pass_band_db, std::chars_format::fixed, 3).ptr;
     db.add_ascii({digits, static_cast<std::size_t>(end - digits)});
     Line line;
-    line.add_ascii(series_name(series)).add_ascii(" values: cutoff moved by ").add(percent(d.cutoff_shift).view());
+    line.add_ascii(choice_name(r.choice)).add_ascii(": cutoff moved by ").add(percent(d.cutoff_shift).view());
     line.add_ascii(", pass band within ").add(db.view()).add_ascii(" dB of the ideal");
     line.write();
 }
 
 }  // namespace
 
-void write_sections(const Design& built, const Design* ideal, Series series) {
-    write_title(built, series);
+void write_sections(const Result& r) {
+    write_title(r);
     console::write(U"\n");
-    write_heading(ideal != nullptr);
-    Stage stages[most_sections];
-    const int count = stages_of(built, ideal, stages);
-    for (int i = 0; i < count; ++i) {
+    const bool compared = r.analysis.compared;
+    write_heading(compared);
+    for (int i = 0; i < r.built.count; ++i) {
         if (i > 0) console::write(U"\n");
-        write_stage(built, stages[i], i + 1);
+        write_section(r.built.sections[i], r.analysis.sections[i], compared, i + 1);
     }
-    if (ideal != nullptr) {
+    if (compared) {
         console::write(U"\n");
-        write_summary(built, *ideal, series);
+        write_summary(r);
     }
 }
 

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "design/design.h"
-#include "design/series.h"
+#include "design/result.h"
 
 namespace quelvane {
 
-// The table of every section: its elements by role with their values, what
-// it realizes (its real pole, f0 and Q) and the op-amp gain-bandwidth
-// product it needs. Given the ideal design beside one built from a series,
+// The sections table: every section's parts, its f0 and Q and the op-amp
+// gain-bandwidth product it needs. When the parts are not the exact ones,
 // each figure as it is ideally, as built, and the change; then what the
-// series does to the whole filter.
-void write_sections(const Design& built, const Design* ideal = nullptr, Series series = Series::none);
+// parts do to the whole filter.
+void write_sections(const Result& result);
 
 }  // namespace quelvane

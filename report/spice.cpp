@@ -59,10 +59,8 @@ void line(std::string& out, const std::string& name, const std::string& a, const
 }
 
 // A series element from node a to b, then an element to c (0: ground).
-void add_section(std::string& out, const Design& d, const Stage& stage, int number, int count) {
+void add_section(std::string& out, const Section& s, const Figures& f, int number, int count) {
     const std::string in = input_of(number, count), o = node(number, 'o', count), p = node(number, 'p', count);
-    const Section& s = stage.built;
-    const Figures f = figures_of(s, 0, stage.reference_figures());
     out += "\n* Section " + std::to_string(number);
     if (s.order == 3) {
         out += ", three-pole: real pole " + hertz(f.pole_hz) + ",";
@@ -71,10 +69,10 @@ void add_section(std::string& out, const Design& d, const Stage& stage, int numb
     }
     out += " f0 " + hertz(f.f0_hz) + ", Q " + ascii(plain_figure(f.q).view()) + "\n";
     const auto series = [&](int i, const std::string& a, const std::string& b) {
-        line(out, element_name(d.kind, true, s.first + i), a, b, s.series);
+        line(out, reference_of(s.series[i]), a, b, s.series[i].value);
     };
     const auto element = [&](int i, const std::string& a, const std::string& b) {
-        line(out, element_name(d.kind, false, s.first + i), a, b, s.element[i]);
+        line(out, reference_of(s.element[i]), a, b, s.element[i].value);
     };
     if (s.order == 3) {
         const std::string a = node(number, 'a', count), b = node(number, 'b', count);
@@ -147,19 +145,19 @@ std::string spice_rounded(double value, int significant) {
     return engineering({digits, static_cast<std::size_t>(end - digits)}, 1);
 }
 
-std::string netlist(const Design& d, const Design* ideal, Series series) {
-    Stage stages[most_sections];
-    const int count = stages_of(d, ideal, stages);
+std::string netlist(const Result& r) {
+    const Design& d = r.built;
+    const int count = d.count;
     double most_needed = 0;
     int most_demanding = 1;
     for (int i = 0; i < count; ++i) {
-        const double needed = required_gbw(stages[i].built, stages[i].reference_figures());
+        const double needed = r.analysis.sections[i].gbw_hz;
         if (needed > most_needed) {
             most_needed = needed;
             most_demanding = i + 1;
         }
     }
-    std::string out = "quelvane: " + ascii(design_title(d, series)) + "\n";
+    std::string out = "quelvane: " + ascii(design_title(r.spec, r.choice)) + "\n";
     out += "\n* The op-amps' gain-bandwidth product in Hz. This one makes them ideal for\n";
     out += "* this design; a real part needs at least " + hertz(most_needed) + " (section " +
            std::to_string(most_demanding) + ").\n";
@@ -172,7 +170,7 @@ std::string netlist(const Design& d, const Design* ideal, Series series) {
     out += "Eout out 0 mid 0 1\n";
     out += ".ends opamp\n";
     out += "\nV1 in 0 dc 0 ac 1\n";
-    for (int i = 0; i < count; ++i) add_section(out, d, stages[i], i + 1, count);
+    for (int i = 0; i < count; ++i) add_section(out, d.sections[i], r.analysis.sections[i].built, i + 1, count);
     // Seven digits, as a float's shortest ones could miss a point of the sweep.
     out += "\n.ac dec 50 " + spice_rounded(d.cutoff_hz / 100, 7) + " " + spice_rounded(d.cutoff_hz * 100, 7) + "\n";
     out += "* The output's magnitude in dB and phase in radians.\n";

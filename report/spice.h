@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "design/design.h"
-#include "design/series.h"
+#include "design/result.h"
 
 namespace quelvane {
 
@@ -11,9 +10,7 @@ namespace quelvane {
 // values the program computed, each amplifier one single-pole op-amp of a
 // gain-bandwidth product set once, and an AC sweep from two decades below
 // the cutoff to two above. ASCII.
-// With the ideal design beside one built from a series, its figures tell
-// which pole is which where they could be taken either way.
-std::string netlist(const Design& design, const Design* ideal = nullptr, Series series = Series::none);
+std::string netlist(const Result& result);
 
 // A value as SPICE reads it: the float's digits exactly, at least
 // least_digits of them, and SPICE's suffix (meg for mega, as its m is milli).

@@ -4,13 +4,11 @@
 #include <limits>
 
 #include "design/calcul.h"
-#include "design/state.h"
 
 namespace {
 
 using quelvane::calcul;
-using quelvane::tm;
-using quelvane::u;
+using quelvane::Scaled;
 
 constexpr float inf = std::numeric_limits<float>::infinity();
 
@@ -51,28 +49,24 @@ constexpr Case cases[] = {
 
 TEST(Calcul, ScalesIntoAMantissaAndAPrefixLetter) {
     for (const Case& x : cases) {
-        tm = x.value;
-        u = '?';
-        calcul();
-        EXPECT_EQ(tm, x.mantissa) << "value " << x.value;
-        EXPECT_EQ(u, x.letter) << "value " << x.value;
+        const Scaled s = calcul(x.value);
+        EXPECT_EQ(s.tm, x.mantissa) << "value " << x.value;
+        EXPECT_EQ(s.u, x.letter) << "value " << x.value;
     }
 }
 
 TEST(Calcul, LeavesNotANumberAsItIs) {
-    tm = std::numeric_limits<float>::quiet_NaN();
-    calcul();
-    EXPECT_TRUE(std::isnan(tm));
-    EXPECT_EQ(u, ' ');
+    const Scaled s = calcul(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE(std::isnan(s.tm));
+    EXPECT_EQ(s.u, ' ');
 }
 
 TEST(Calcul, EveryPositiveFiniteValueEndsInRange) {
     // One value in every binade, from the smallest subnormal to the largest.
     for (float v = std::numeric_limits<float>::denorm_min(); std::isfinite(v); v *= 2) {
-        tm = v;
-        calcul();
-        EXPECT_GE(tm, 1.0f) << v;
-        EXPECT_LT(tm, 1000.0f) << v;
+        const Scaled s = calcul(v);
+        EXPECT_GE(s.tm, 1.0f) << v;
+        EXPECT_LT(s.tm, 1000.0f) << v;
     }
 }
 

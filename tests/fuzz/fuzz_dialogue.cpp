@@ -20,7 +20,6 @@
 #include "console/keys.h"
 #include "console/output.h"
 #include "console/source.h"
-#include "design/state.h"
 #include "dialogue/dialogue.h"
 
 namespace {
@@ -46,8 +45,6 @@ void run_dialogue(int mode) {
     static const console::Mode modes[] = {
         {console::Encoding::utf8, true}, {console::Encoding::utf8, false}, {console::Encoding::cp932, false}};
     console::set_mode(modes[mode % 3]);
-    t = k = n = p = 0;
-    fc = r = cp = 0.0f;
     design();
 }
 

@@ -1,0 +1,29 @@
+// What a built design realizes, worked out once for every writer: each
+// section's figures and the op-amp it needs, and, when the parts are not the
+// exact ones, the same of the exact design and what the difference does to
+// the whole filter.
+#pragma once
+
+#include "design/design.h"
+#include "design/response.h"
+
+namespace quelvane {
+
+struct SectionFigures {
+    Figures built;
+    double gbw_hz = 0;
+    Figures ideal;  // of the exact design's section; the built ones when exact
+    double ideal_gbw_hz = 0;
+};
+
+struct Analysis {
+    int count = 0;
+    SectionFigures sections[most_sections];
+    bool compared = false;  // built from parts other than the exact ones
+    Deviation deviation;    // zero when not compared
+};
+
+// exact is null when built is the exact design.
+Analysis analysed(const Design& built, const Design* exact);
+
+}  // namespace quelvane

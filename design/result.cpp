@@ -1,0 +1,32 @@
+#include "design/result.h"
+
+#include <cmath>
+
+namespace quelvane {
+
+namespace {
+
+bool ordinary(const Design& d) {
+    Part parts[20];
+    const int count = parts_of(d, parts);
+    for (int i = 0; i < count; ++i)
+        if (!std::isnormal(static_cast<float>(parts[i].value))) return false;
+    return true;
+}
+
+}  // namespace
+
+Result result_of(const Specification& spec, Choice choice) {
+    Result r;
+    r.spec = spec;
+    r.choice = choice;
+    r.exact = synthesized(spec);
+    r.built = choice.exact() ? r.exact : rounded_to(r.exact, choice.series);
+    // Beyond single precision there is nothing to analyse; the caller refuses it.
+    if (within_single_precision(r)) r.analysis = analysed(r.built, choice.exact() ? nullptr : &r.exact);
+    return r;
+}
+
+bool within_single_precision(const Result& result) { return ordinary(result.exact) && ordinary(result.built); }
+
+}  // namespace quelvane

@@ -1,0 +1,27 @@
+// A design as every writer takes it: what was asked, the exact design, the
+// one to build, and what it realizes.
+#pragma once
+
+#include "design/analysis.h"
+#include "design/series.h"
+
+namespace quelvane {
+
+struct Result {
+    Specification spec;
+    Choice choice;
+    Design exact;
+    Design built;  // the exact design itself when the choice is exact
+    Analysis analysis;
+
+    // The exact design beside the built one, or null when they are one.
+    const Design* compared() const { return analysis.compared ? &exact : nullptr; }
+};
+
+// The specification built with its parts chosen.
+Result result_of(const Specification& spec, Choice choice);
+
+// Whether every part of the exact and the built design is an ordinary float.
+bool within_single_precision(const Result& result);
+
+}  // namespace quelvane
