@@ -8,6 +8,7 @@
 #include "console/output.h"
 #include "console/terminal.h"
 #include "design/result.h"
+#include "report/bom.h"
 #include "report/json.h"
 #include "report/plot.h"
 #include "report/response_csv.h"
@@ -76,6 +77,9 @@ int write_design(const Request& request) {
             break;
         case Format::response:
             console::write_bytes(response_csv(result));
+            break;
+        case Format::bom:
+            console::write_bytes(bill_of_materials(result));
             break;
     }
     return 0;

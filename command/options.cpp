@@ -1,6 +1,7 @@
 #include "command/cli11.h"
 
 #include <charconv>
+#include <span>
 #include <string>
 #include <system_error>
 
@@ -32,6 +33,8 @@ struct Options {
     CLI::Option* capacitor = valued("-C,--capacitor");
     CLI::Option* format = valued("--format");
     CLI::Option* series = valued("--series");
+    CLI::Option* capacitors = valued("--capacitors");
+    CLI::Option* resistors = valued("--resistors");
     CLI::Option* plot = valued("--plot");
 
     Options() { app.allow_extras(); }
@@ -119,14 +122,15 @@ Check read_quantity(const CLI::Option* option, Unit unit, float& base) {
 }
 
 Check read_format(const CLI::Option* option, Format& format) {
-    const char* expects = "drawing, sections, spice, json or response";
+    const char* expects = "drawing, sections, spice, json, response or bom";
     std::string text;
     if (Check c = value_of(option, expects, text); c.failed()) return c;
     constexpr std::pair<const char*, Format> formats[] = {{"drawing", Format::drawing},
                                                           {"sections", Format::sections},
                                                           {"spice", Format::spice},
                                                           {"json", Format::json},
-                                                          {"response", Format::response}};
+                                                          {"response", Format::response},
+                                                          {"bom", Format::bom}};
     for (const auto& [name, f] : formats)
         if (text == name) {
             format = f;
@@ -148,19 +152,47 @@ std::string listed(std::initializer_list<const CLI::Option*> options) {
     return names;
 }
 
-// E6 to E192, in either case.
-Check read_series(const CLI::Option* option, Series& series) {
-    const char* expects = "E6, E12, E24, E48, E96 or E192";
+constexpr Series all_series[] = {Series::e6, Series::e12, Series::e24, Series::e48, Series::e96, Series::e192};
+
+// "E6, E12 or E24"
+std::string listed(std::span<const Series> list) {
+    std::string names;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i > 0) names += i + 1 == list.size() ? " or " : ", ";
+        names += series_name(list[i]);
+    }
+    return names;
+}
+
+// One of the list, in either case.
+Check read_series(const CLI::Option* option, std::span<const Series> list, Series& series) {
+    const std::string expects = listed(list);
     std::string text;
-    if (Check c = value_of(option, expects, text); c.failed()) return c;
+    if (Check c = value_of(option, expects.c_str(), text); c.failed()) return c;
     std::string named = text;
     if (!named.empty() && named[0] == 'e') named[0] = 'E';
-    for (Series s : {Series::e6, Series::e12, Series::e24, Series::e48, Series::e96, Series::e192})
+    for (Series s : list)
         if (named == series_name(s)) {
             series = s;
             return {};
         }
     return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
+}
+
+// --series, or the capacitors' and the resistors' series, but not both ways.
+Check read_choice(const Options& o, Choice& choice) {
+    constexpr Series capacitor_series[] = {Series::e6, Series::e12, Series::e24};
+    constexpr Series resistor_series[] = {Series::e24, Series::e48, Series::e96, Series::e192};
+    if (o.series->count() > 0 && (o.capacitors->count() > 0 || o.resistors->count() > 0))
+        return {"--series rounds every computed element; it does not go with " +
+                name_of(o.capacitors->count() > 0 ? o.capacitors : o.resistors)};
+    if (o.series->count() > 0)
+        if (Check c = read_series(o.series, all_series, choice.series); c.failed()) return c;
+    if (o.capacitors->count() > 0)
+        if (Check c = read_series(o.capacitors, capacitor_series, choice.capacitors); c.failed()) return c;
+    if (o.resistors->count() > 0)
+        if (Check c = read_series(o.resistors, resistor_series, choice.resistors); c.failed()) return c;
+    return {};
 }
 
 Check read_plot(const CLI::Option* option, std::string& file) {
@@ -205,8 +237,7 @@ Check read_design(const Options& o, Request& request) {
         return c;
     if (o.format->count() > 0)
         if (Check c = read_format(o.format, request.format); c.failed()) return c;
-    if (o.series->count() > 0)
-        if (Check c = read_series(o.series, request.choice.series); c.failed()) return c;
+    if (Check c = read_choice(o, request.choice); c.failed()) return c;
     if (o.plot->count() > 0) return read_plot(o.plot, request.plot);
     return {};
 }

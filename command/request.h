@@ -9,7 +9,7 @@
 
 namespace quelvane {
 
-enum class Format { drawing, sections, spice, json, response };
+enum class Format { drawing, sections, spice, json, response, bom };
 
 struct Request {
     enum class Action { design, help, version } action = Action::design;

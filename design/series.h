@@ -9,12 +9,16 @@ namespace quelvane {
 
 enum class Series { none, e6, e12, e24, e48, e96, e192 };
 
-// Where the parts come from: every computed element rounded to one series,
-// or none of them (the exact design).
+// Where the parts come from: every computed element rounded to one series
+// (series), or the capacitors from one series and the resistors from
+// another, the rest solved so that the response holds; or the exact design.
 struct Choice {
     Series series = Series::none;
+    Series capacitors = Series::none;
+    Series resistors = Series::none;
 
-    bool exact() const { return series == Series::none; }
+    bool exact() const { return series == Series::none && !chosen(); }
+    bool chosen() const { return capacitors != Series::none || resistors != Series::none; }
 };
 
 // One decade of the series as the standard lists it, in hundredths: 100 for

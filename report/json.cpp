@@ -60,7 +60,12 @@ std::string json_text(const Result& r) {
     j["order"] = spec.n;
     j["cutoff_hz"] = shortest(spec.fc);
     j[spec.kind == Kind::lowpass ? "resistor_ohm" : "capacitor_f"] = shortest(spec.equal);
-    j["series"] = r.choice.series != Series::none ? Json(series_name(r.choice.series)) : Json(nullptr);
+    const auto series = [](Series s) { return s != Series::none ? Json(series_name(s)) : Json(nullptr); };
+    j["series"] = series(r.choice.series);
+    j["capacitor_series"] = series(r.choice.capacitors);
+    j["resistor_series"] = series(r.choice.resistors);
+    j["passband_deviation_db"] = r.analysis.deviation.pass_band_db;
+    j["cutoff_shift_percent"] = r.analysis.deviation.cutoff_shift * 100;
     Json sections = Json::array();
     for (int i = 0; i < r.built.count; ++i) sections.push_back(section_json(r, i));
     j["sections"] = sections;

@@ -61,8 +61,12 @@ std::u32string design_values(const Specification& spec) {
 }
 
 std::string choice_name(Choice choice) {
-    if (choice.exact()) return {};
-    return std::string(series_name(choice.series)) + " values";
+    if (choice.series != Series::none) return std::string(series_name(choice.series)) + " values";
+    std::string name;
+    if (choice.capacitors != Series::none) name = std::string(series_name(choice.capacitors)) + " capacitors";
+    if (choice.capacitors != Series::none && choice.resistors != Series::none) name += ", ";
+    if (choice.resistors != Series::none) name += std::string(series_name(choice.resistors)) + " resistors";
+    return name;
 }
 
 std::u32string design_title(const Specification& spec, Choice choice) {

@@ -24,7 +24,8 @@ const char* series_name(Series series);
 std::u32string design_name(const Specification& spec);
 std::u32string design_values(const Specification& spec);
 
-// Where the parts come from: "E24 values"; empty for the exact parts.
+// Where the parts come from: "E24 values", "E12 capacitors, E96 resistors";
+// empty for the exact parts.
 std::string choice_name(Choice choice);
 
 // The two parts in a line, the choice after them: "..., resistor 10.00 kΩ,

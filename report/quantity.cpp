@@ -90,6 +90,32 @@ Text quantity(double value, std::u32string_view unit) {
     return t;
 }
 
+Marking marking(double value, int significant) {
+    constexpr char letters[] = {'p', 'n', 'u', 'm', 0, 'k', 'M', 'G'};
+    constexpr int lowest = -12, highest = 9;
+    Marking m;
+    if (!std::isfinite(value) || value <= 0) {
+        m.digits.add_ascii(std::isnan(value) ? "nan" : value == 0 ? "0" : value < 0 ? "-" : "inf");
+        return m;
+    }
+    const Rounded r = rounded(value, significant);
+    const int step = floor_div(r.exponent, 3) * 3;
+    if (step < lowest || step > highest) {
+        add_digits(m.digits, r, significant, 1);
+        char e[8];
+        m.digits.add_ascii("e");
+        m.digits.add_ascii({e, static_cast<std::size_t>(std::to_chars(e, e + sizeof e, r.exponent).ptr - e)});
+        return m;
+    }
+    // Whole digits beyond the significant ones are zeros: 100 from 1.0e2.
+    const int whole = r.exponent - step + 1;
+    Rounded padded = r;
+    for (int i = significant; i < whole && i < 8; ++i) padded.digits[i] = '0';
+    add_digits(m.digits, padded, std::max(significant, whole), whole);
+    m.prefix = letters[(step - lowest) / 3];
+    return m;
+}
+
 Text plain_figure(double value) {
     Text t;
     char text[48];

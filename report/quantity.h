@@ -20,6 +20,15 @@ struct Text {
 // 1.500 kHz, 474.2 Ω. Beyond the prefixes from p to T, the power of ten.
 Text quantity(double value, std::u32string_view unit);
 
+// A value as a distributor's search takes it, in ASCII: so many significant
+// digits and an SI prefix letter (p n u m k M G, u for micro), no unit: 10.2k,
+// 4.7n, 100. Beyond the prefixes, the power of ten: 1.0e-15.
+struct Marking {
+    Text digits;
+    char prefix = 0;  // 0 for none
+};
+Marking marking(double value, int significant);
+
 // Four significant digits, no prefix: 0.7071, 12.34.
 Text plain_figure(double value);
 

@@ -1,0 +1,115 @@
+#include "report/bom.h"
+
+#include <algorithm>
+
+#include "report/names.h"
+#include "report/quantity.h"
+
+namespace quelvane {
+
+namespace {
+
+// Significant digits of a series' values: two up to E24, three beyond.
+int digits_of(Series series) {
+    switch (series) {
+        case Series::none: return 4;
+        case Series::e6:
+        case Series::e12:
+        case Series::e24: return 2;
+        case Series::e48:
+        case Series::e96:
+        case Series::e192: return 3;
+    }
+    return 4;
+}
+
+// The series a part's value was taken from: the one asked for its kind, if
+// the value is that series' own (a given equal element may not be).
+Series series_of(const Part& part, Choice choice) {
+    Series s = choice.series;
+    if (choice.chosen()) s = part.resistor() ? choice.resistors : choice.capacitors;
+    if (s == Series::none) return s;
+    return nearest_in_series(static_cast<float>(part.value), s) == static_cast<float>(part.value) ? s : Series::none;
+}
+
+std::string text_of(const Marking& m) {
+    std::string text;
+    for (std::size_t i = 0; i < m.digits.length; ++i) text += static_cast<char>(m.digits.chars[i]);
+    if (m.prefix != 0) text += m.prefix;
+    return text;
+}
+
+struct Line {
+    bool resistor = false;
+    double value = 0;
+    std::string text;
+    Series series = Series::none;
+    int numbers[20] = {};
+    int count = 0;
+};
+
+bool before(const Line& a, const Line& b) {
+    if (a.resistor != b.resistor) return !a.resistor;
+    return a.value < b.value;
+}
+
+std::string op_amps(const Result& r) {
+    double most = 0;
+    for (int i = 0; i < r.analysis.count; ++i) most = std::max(most, r.analysis.sections[i].gbw_hz);
+    std::string line;
+    for (int i = 1; i <= r.built.count; ++i) {
+        if (i > 1) line += ' ';
+        line += 'U';
+        line += std::to_string(i);
+    }
+    const Marking gbw = marking(most, 3);
+    std::string hz = text_of({gbw.digits, 0});
+    hz += ' ';
+    if (gbw.prefix != 0) hz += gbw.prefix;
+    line += ",op-amp,GBW >= ";
+    line += hz;
+    line += "Hz,,";
+    line += std::to_string(r.built.count);
+    line += '\n';
+    return line;
+}
+
+}  // namespace
+
+std::string bill_of_materials(const Result& r) {
+    Part parts[20];
+    const int count = parts_of(r.built, parts);
+    Line lines[20];
+    int used = 0;
+    for (int i = 0; i < count; ++i) {
+        const Part& part = parts[i];
+        const Series series = series_of(part, r.choice);
+        const std::string text = text_of(marking(part.value, digits_of(series)));
+        Line* line = std::find_if(lines, lines + used, [&](const Line& l) {
+            return l.resistor == part.resistor() && l.text == text && l.series == series;
+        });
+        if (line == lines + used) *line = {part.resistor(), part.value, text, series, {}, 0}, ++used;
+        line->numbers[line->count++] = part.number;
+    }
+    std::stable_sort(lines, lines + used, before);
+    std::string out = "references,kind,value,series,count\n";
+    for (int i = 0; i < used; ++i) {
+        Line& l = lines[i];
+        std::sort(l.numbers, l.numbers + l.count);
+        for (int k = 0; k < l.count; ++k) {
+            if (k > 0) out += ' ';
+            out += l.resistor ? 'R' : 'C';
+            out += std::to_string(l.numbers[k]);
+        }
+        out += l.resistor ? ",resistor," : ",capacitor,";
+        out += l.text;
+        out += ',';
+        out += series_name(l.series);
+        out += ',';
+        out += std::to_string(l.count);
+        out += '\n';
+    }
+    return out + op_amps(r);
+}
+
+}  // namespace quelvane
