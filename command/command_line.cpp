@@ -8,7 +8,10 @@
 #include "console/output.h"
 #include "console/terminal.h"
 #include "design/result.h"
+#include "design/stopband.h"
 #include "report/bom.h"
+#include "report/families.h"
+#include "report/quantity.h"
 #include "report/json.h"
 #include "report/plot.h"
 #include "report/response_csv.h"
@@ -51,14 +54,52 @@ bool write_plot(const Request& request, const Result& result) {
     return false;
 }
 
+int refuse_beyond_single_precision(Kind kind) {
+    return refuse(kind == Kind::lowpass ? "--cutoff and --resistor put the element values beyond single precision"
+                                        : "--cutoff and --capacitor put the element values beyond single precision");
+}
+
+// Whether every family and order keeps its element values ordinary floats.
+bool every_design_within_single_precision(Specification spec) {
+    for (Family family : families)
+        for (int n = 2; n <= 10; ++n) {
+            spec.family = family;
+            spec.n = n;
+            if (!within_single_precision(spec, element_values(spec))) return false;
+        }
+    return true;
+}
+
+int write_families(const Request& request) {
+    if (!every_design_within_single_precision(request.spec)) return refuse_beyond_single_precision(request.spec.kind);
+    console::write_bytes(families_table(request.spec, request.limits.stopband));
+    return 0;
+}
+
+// The smallest order that meets the stop band, into spec; false, and why,
+// when none does.
+bool choose_order(const Request& request, Specification& spec) {
+    if (!every_design_within_single_precision(spec)) return true;  // refused as it stands
+    const Stopband& stop = request.limits.stopband;
+    const OrderFound found = order_for_stopband(spec, stop.hz, stop.db);
+    if (found.order != 0) {
+        spec.n = found.order;
+        return true;
+    }
+    tell("quelvane: no order up to 10 attenuates " + figure_text(stop.db) + " dB at " + utf8_of(quantity(stop.hz, U"Hz")) +
+         ": the most is " + figure_text(found.reached_db) + " dB, at order " + std::to_string(found.best_order) + "\n");
+    return false;
+}
+
 // The exit status: 1 when the plot could not be written (and then nothing
-// else is), 2 for a design beyond single precision.
+// else is) or no order meets the stop band, 2 for a design beyond single
+// precision.
 int write_design(const Request& request) {
-    const Result result = result_of(request.spec, request.choice);
-    if (!within_single_precision(result))
-        return refuse(request.spec.kind == Kind::lowpass
-                          ? "--cutoff and --resistor put the element values beyond single precision"
-                          : "--cutoff and --capacitor put the element values beyond single precision");
+    if (request.format == Format::families) return write_families(request);
+    Specification spec = request.spec;
+    if (!request.order_given && !choose_order(request, spec)) return 1;
+    const Result result = result_of(spec, request.choice, request.limits);
+    if (!within_single_precision(result)) return refuse_beyond_single_precision(spec.kind);
     if (!request.plot.empty() && !write_plot(request, result)) return 1;
     switch (request.format) {
         case Format::drawing:
@@ -80,6 +121,8 @@ int write_design(const Request& request) {
             break;
         case Format::bom:
             console::write_bytes(bill_of_materials(result));
+            break;
+        case Format::families:
             break;
     }
     return 0;

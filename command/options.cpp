@@ -1,6 +1,8 @@
 #include "command/cli11.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <system_error>
@@ -35,6 +37,14 @@ struct Options {
     CLI::Option* series = valued("--series");
     CLI::Option* capacitors = valued("--capacitors");
     CLI::Option* resistors = valued("--resistors");
+    CLI::Option* stopband = valued("--stopband");
+    CLI::Option* passband_tolerance = valued("--passband-tolerance");
+    CLI::Option* trials = valued("--trials");
+    CLI::Option* seed = valued("--seed");
+    CLI::Option* distribution = valued("--distribution");
+    CLI::Option* resistor_tolerance = valued("--resistor-tolerance");
+    CLI::Option* capacitor_tolerance = valued("--capacitor-tolerance");
+    CLI::Option* threads = valued("--threads");
     CLI::Option* plot = valued("--plot");
 
     Options() { app.allow_extras(); }
@@ -122,7 +132,7 @@ Check read_quantity(const CLI::Option* option, Unit unit, float& base) {
 }
 
 Check read_format(const CLI::Option* option, Format& format) {
-    const char* expects = "drawing, sections, spice, json, response or bom";
+    const char* expects = "drawing, sections, spice, json, response, bom or families";
     std::string text;
     if (Check c = value_of(option, expects, text); c.failed()) return c;
     constexpr std::pair<const char*, Format> formats[] = {{"drawing", Format::drawing},
@@ -130,7 +140,8 @@ Check read_format(const CLI::Option* option, Format& format) {
                                                           {"spice", Format::spice},
                                                           {"json", Format::json},
                                                           {"response", Format::response},
-                                                          {"bom", Format::bom}};
+                                                          {"bom", Format::bom},
+                                                          {"families", Format::families}};
     for (const auto& [name, f] : formats)
         if (text == name) {
             format = f;
@@ -195,6 +206,120 @@ Check read_choice(const Options& o, Choice& choice) {
     return {};
 }
 
+// A number and nothing else after it but what `after` allows.
+bool read_number(std::string_view text, double& number, std::initializer_list<std::string_view> after = {}) {
+    for (std::string_view unit : after)
+        if (text.ends_with(unit)) {
+            text.remove_suffix(unit.size());
+            if (text.ends_with(' ')) text.remove_suffix(1);
+            break;
+        }
+    if (text.empty() || text[0] == '+') return false;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), number);
+    return result.ec == std::errc{} && result.ptr == text.data() + text.size() && std::isfinite(number);
+}
+
+// 1 %, 1%, 0.5% or the fraction 0.01; from zero up to, not including, all of it.
+Check read_tolerance(const CLI::Option* option, double& fraction) {
+    const char* expects = "a tolerance such as 1%, 0.5% or 0.01, from zero up to 100 %";
+    std::string text;
+    if (Check c = value_of(option, expects, text); c.failed()) return c;
+    const bool percent = text.ends_with('%');
+    double number = 0;
+    if (!read_number(text, number, {"%"}) || number < 0 || (percent ? number / 100 : number) >= 1)
+        return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
+    fraction = percent ? number / 100 : number;
+    return {};
+}
+
+// A whole number from least to most.
+Check read_count(const CLI::Option* option, const char* expects, long least, long most, long& count) {
+    std::string text;
+    if (Check c = value_of(option, expects, text); c.failed()) return c;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (result.ec != std::errc{} || result.ptr != text.data() + text.size() || count < least || count > most)
+        return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
+    return {};
+}
+
+Check read_seed(const CLI::Option* option, std::uint64_t& seed) {
+    const char* expects = "a whole number from 0 to 18446744073709551615";
+    std::string text;
+    if (Check c = value_of(option, expects, text); c.failed()) return c;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), seed);
+    if (result.ec != std::errc{} || result.ptr != text.data() + text.size())
+        return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
+    return {};
+}
+
+Check read_distribution(const CLI::Option* option, Distribution& distribution) {
+    const char* expects = "uniform or normal";
+    std::string text;
+    if (Check c = value_of(option, expects, text); c.failed()) return c;
+    if (text != "uniform" && text != "normal") return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
+    distribution = text == "normal" ? Distribution::normal : Distribution::uniform;
+    return {};
+}
+
+// Decibels above zero (or from zero, when zero is allowed), with dB or without.
+Check read_decibels(const CLI::Option* option, const std::string& text, const char* expects, bool zero, double& db) {
+    if (!read_number(text, db, {"dB", "db", "DB"}) || db < 0 || (!zero && db == 0))
+        return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
+    return {};
+}
+
+// FREQ:DB, the frequency as --cutoff takes it.
+Check read_stopband(const CLI::Option* option, Stopband& stopband) {
+    const char* expects = "a frequency and an attenuation such as 5k:40";
+    std::string text;
+    if (Check c = value_of(option, expects, text); c.failed()) return c;
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size())
+        return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
+    const Value frequency = read_value(std::string_view(text).substr(0, colon), Unit::hertz);
+    if (frequency.status != Value::Status::valid)
+        return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
+    stopband.given = true;
+    stopband.hz = frequency.base;
+    return read_decibels(option, text.substr(colon + 1), "an attenuation above 0 dB after the frequency, such as 5k:40",
+                         false, stopband.db);
+}
+
+Check read_limits(const Options& o, Request& request) {
+    if (o.stopband->count() > 0)
+        if (Check c = read_stopband(o.stopband, request.limits.stopband); c.failed()) return c;
+    if (o.passband_tolerance->count() > 0) {
+        std::string text;
+        const char* expects = "a deviation in dB from zero up, such as 0.5";
+        if (Check c = value_of(o.passband_tolerance, expects, text); c.failed()) return c;
+        if (Check c = read_decibels(o.passband_tolerance, text, expects, true, request.limits.passband_db); c.failed())
+            return c;
+    }
+    return {};
+}
+
+Check read_trials(const Options& o, Trials& trials) {
+    if (o.trials->count() > 0)
+        if (Check c = read_count(o.trials, "a whole number of trials from 1 to 10000000", 1, 10000000, trials.count);
+            c.failed())
+            return c;
+    if (o.seed->count() > 0)
+        if (Check c = read_seed(o.seed, trials.seed); c.failed()) return c;
+    if (o.distribution->count() > 0)
+        if (Check c = read_distribution(o.distribution, trials.distribution); c.failed()) return c;
+    if (o.resistor_tolerance->count() > 0)
+        if (Check c = read_tolerance(o.resistor_tolerance, trials.resistor_tolerance); c.failed()) return c;
+    if (o.capacitor_tolerance->count() > 0)
+        if (Check c = read_tolerance(o.capacitor_tolerance, trials.capacitor_tolerance); c.failed()) return c;
+    if (o.threads->count() > 0) {
+        long threads = 0;
+        if (Check c = read_count(o.threads, "a whole number of threads from 1 to 1024", 1, 1024, threads); c.failed())
+            return c;
+        trials.threads = static_cast<int>(threads);
+    }
+    return {};
+}
+
 Check read_plot(const CLI::Option* option, std::string& file) {
     return value_of(option, "the name of the SVG file to write", file);
 }
@@ -212,20 +337,61 @@ Check one_of(std::initializer_list<const CLI::Option*> options, const char* what
     return {};
 }
 
-Check read_design(const Options& o, Request& request) {
+Check read_family(const Options& o, Family& chosen) {
     const CLI::Option* family = nullptr;
     if (Check c = one_of({o.butterworth, o.bessel, o.chebyshev}, "family", family); c.failed()) return c;
-    if (family != o.chebyshev) {
-        if (Check c = once(family); c.failed()) return c;
-        request.spec.family = family == o.butterworth ? Family::butterworth : Family::bessel;
-    } else if (Check c = read_ripple(o.chebyshev, request.spec.family); c.failed()) {
+    if (family == o.chebyshev) return read_ripple(o.chebyshev, chosen);
+    chosen = family == o.butterworth ? Family::butterworth : Family::bessel;
+    return once(family);
+}
+
+// The table of families stands for every family and order: what would
+// choose one of them is out of place there.
+Check read_families_table(const Options& o, const Request& request) {
+    for (const CLI::Option* option : {o.butterworth, o.bessel, o.chebyshev, o.order, o.trials, o.series, o.capacitors,
+                                      o.resistors, o.plot})
+        if (option->count() > 0) return {"--format=families compares every family; it does not go with " + name_of(option)};
+    if (!request.limits.stopband.given) return {"--format=families needs --stopband=FREQ:DB"};
+    return {};
+}
+
+// What a stop band and random builds ask of the rest of the line.
+Check check_together(const Options& o, Request& request) {
+    const Stopband& stop = request.limits.stopband;
+    const bool low = request.spec.kind == Kind::lowpass;
+    if (stop.given && (low ? stop.hz <= request.spec.fc : stop.hz >= request.spec.fc))
+        return {std::string("--stopband needs a frequency ") + (low ? "above" : "below") +
+                " the cutoff for a " + (low ? "low-pass" : "high-pass") + " design"};
+    if (request.trials.count == 0) {
+        for (const CLI::Option* option : {o.seed, o.distribution, o.resistor_tolerance, o.capacitor_tolerance, o.threads})
+            if (option->count() > 0) return {name_of(option) + " goes with --trials=N"};
+        return {};
+    }
+    if (!request.format_given) request.format = Format::sections;
+    if (request.format == Format::drawing || request.format == Format::spice || request.format == Format::bom)
+        return {"--trials goes with --format=sections, json or response"};
+    return {};
+}
+
+Check read_design(const Options& o, Request& request) {
+    request.format_given = o.format->count() > 0;
+    if (request.format_given)
+        if (Check c = read_format(o.format, request.format); c.failed()) return c;
+    if (Check c = read_limits(o, request); c.failed()) return c;
+    const bool families = request.format == Format::families;
+    if (families) {
+        if (Check c = read_families_table(o, request); c.failed()) return c;
+    } else if (Check c = read_family(o, request.spec.family); c.failed()) {
         return c;
     }
     const CLI::Option* kind = nullptr;
     if (Check c = one_of({o.lowpass, o.highpass}, "kind", kind); c.failed()) return c;
     if (Check c = once(kind); c.failed()) return c;
     request.spec.kind = kind == o.lowpass ? Kind::lowpass : Kind::highpass;
-    if (Check c = read_order(o.order, request.spec.n); c.failed()) return c;
+    // Without an order, the stop band chooses it.
+    request.order_given = o.order->count() > 0 || !request.limits.stopband.given;
+    if (request.order_given)
+        if (Check c = read_order(o.order, request.spec.n); c.failed()) return c;
     if (Check c = read_quantity(o.cutoff, Unit::hertz, request.spec.fc); c.failed()) return c;
     const bool low = request.spec.kind == Kind::lowpass;
     const CLI::Option* wrong = low ? o.capacitor : o.resistor;
@@ -235,9 +401,9 @@ Check read_design(const Options& o, Request& request) {
     if (Check c = read_quantity(low ? o.resistor : o.capacitor, low ? Unit::ohm : Unit::farad, request.spec.equal);
         c.failed())
         return c;
-    if (o.format->count() > 0)
-        if (Check c = read_format(o.format, request.format); c.failed()) return c;
     if (Check c = read_choice(o, request.choice); c.failed()) return c;
+    if (Check c = read_trials(o, request.trials); c.failed()) return c;
+    if (Check c = check_together(o, request); c.failed()) return c;
     if (o.plot->count() > 0) return read_plot(o.plot, request.plot);
     return {};
 }

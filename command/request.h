@@ -4,18 +4,23 @@
 #include <string>
 #include <vector>
 
+#include "design/limits.h"
 #include "design/series.h"
 #include "design/specification.h"
 
 namespace quelvane {
 
-enum class Format { drawing, sections, spice, json, response, bom };
+enum class Format { drawing, sections, spice, json, response, bom, families };
 
 struct Request {
     enum class Action { design, help, version } action = Action::design;
     Specification spec;
+    bool order_given = false;  // else the order that meets the stop band
     Format format = Format::drawing;
+    bool format_given = false;
     Choice choice;
+    Limits limits;
+    Trials trials;
     std::string plot;  // the SVG file to write, in UTF-8; empty for none
 };
 

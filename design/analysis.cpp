@@ -12,6 +12,7 @@ Analysis analysed(const Design& built, const Design* exact) {
         if (exact == nullptr) {
             f.built = f.ideal = figures_of(section);
             f.gbw_hz = f.ideal_gbw_hz = required_gbw(section);
+            sensitivities_of(section, f.sensitivity);
             continue;
         }
         // The built section's poles are told apart by the exact ones.
@@ -19,6 +20,7 @@ Analysis analysed(const Design& built, const Design* exact) {
         f.ideal_gbw_hz = required_gbw(exact->sections[i]);
         f.built = figures_of(section, 0, &f.ideal);
         f.gbw_hz = required_gbw(section, &f.ideal);
+        sensitivities_of(section, f.sensitivity, &f.ideal);
     }
     if (exact != nullptr) a.deviation = deviation_of(built, *exact);
     return a;

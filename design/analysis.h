@@ -6,6 +6,7 @@
 
 #include "design/design.h"
 #include "design/response.h"
+#include "design/sensitivity.h"
 
 namespace quelvane {
 
@@ -14,6 +15,7 @@ struct SectionFigures {
     double gbw_hz = 0;
     Figures ideal;  // of the exact design's section; the built ones when exact
     double ideal_gbw_hz = 0;
+    Sensitivity sensitivity[6];  // of the built section, its parts as parts_of lists them
 };
 
 struct Analysis {

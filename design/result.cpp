@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "design/stopband.h"
+
 namespace quelvane {
 
 namespace {
@@ -16,14 +18,17 @@ bool ordinary(const Design& d) {
 
 }  // namespace
 
-Result result_of(const Specification& spec, Choice choice) {
+Result result_of(const Specification& spec, Choice choice, const Limits& limits) {
     Result r;
     r.spec = spec;
     r.choice = choice;
+    r.limits = limits;
     r.exact = synthesized(spec);
     r.built = choice.exact() ? r.exact : rounded_to(r.exact, choice.series);
     // Beyond single precision there is nothing to analyse; the caller refuses it.
-    if (within_single_precision(r)) r.analysis = analysed(r.built, choice.exact() ? nullptr : &r.exact);
+    if (!within_single_precision(r)) return r;
+    r.analysis = analysed(r.built, choice.exact() ? nullptr : &r.exact);
+    if (limits.stopband.given) r.stopband_reached_db = attenuation_db(r.built, limits.stopband.hz);
     return r;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "design/analysis.h"
+#include "design/limits.h"
 #include "design/series.h"
 
 namespace quelvane {
@@ -13,13 +14,18 @@ struct Result {
     Design exact;
     Design built;  // the exact design itself when the choice is exact
     Analysis analysis;
+    Limits limits;
+    Trials trials;  // the parts' tolerances, and the random builds asked for
+    double stopband_reached_db = 0;  // by the built design, when a stop band is given
+
+    bool stopband_met() const { return stopband_reached_db >= limits.stopband.db; }
 
     // The exact design beside the built one, or null when they are one.
     const Design* compared() const { return analysis.compared ? &exact : nullptr; }
 };
 
-// The specification built with its parts chosen.
-Result result_of(const Specification& spec, Choice choice);
+// The specification built with its parts chosen, measured against its limits.
+Result result_of(const Specification& spec, Choice choice, const Limits& limits = {});
 
 // Whether every part of the exact and the built design is an ordinary float.
 bool within_single_precision(const Result& result);

@@ -46,6 +46,12 @@ Json section_json(const Result& r, int i) {
     j["q"] = f.built.q;
     if (compared) j["ideal_q"] = f.ideal.q;
     j["gbw_hz"] = f.gbw_hz;
+    Json sensitivity = Json::object();
+    Part parts[6];
+    const int count = parts_of(s, parts);
+    for (int k = 0; k < count; ++k)
+        sensitivity[reference_of(parts[k])] = {{"f0", f.sensitivity[k].f0}, {"q", f.sensitivity[k].q}};
+    j["sensitivity"] = sensitivity;
     return j;
 }
 
@@ -66,6 +72,12 @@ std::string json_text(const Result& r) {
     j["resistor_series"] = series(r.choice.resistors);
     j["passband_deviation_db"] = r.analysis.deviation.pass_band_db;
     j["cutoff_shift_percent"] = r.analysis.deviation.cutoff_shift * 100;
+    if (r.limits.stopband.given) {
+        j["stopband_hz"] = r.limits.stopband.hz;
+        j["stopband_db"] = r.limits.stopband.db;
+        j["stopband_attenuation_db"] = r.stopband_reached_db;
+        j["stopband_met"] = r.stopband_met();
+    }
     Json sections = Json::array();
     for (int i = 0; i < r.built.count; ++i) sections.push_back(section_json(r, i));
     j["sections"] = sections;

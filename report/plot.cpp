@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string_view>
 
-#include "console/encoding.h"
 #include "design/response.h"
 #include "report/names.h"
 #include "report/quantity.h"
@@ -58,19 +57,9 @@ std::string exact(double value) {
     return {digits, std::to_chars(digits, digits + sizeof digits, value).ptr};
 }
 
-// The labels' characters as the SVG's UTF-8.
-std::string utf8(std::u32string_view text) {
-    std::string out;
-    for (char32_t ch : text) {
-        char bytes[4];
-        out.append(bytes, console::to_utf8(ch, bytes));
-    }
-    return out;
-}
-
 // A round value with an SI prefix and unit, for an axis: 10 kHz, 200 µs.
 std::string axis_label(double value, std::u32string_view unit) {
-    std::string text = utf8(quantity(value, unit).view());
+    std::string text = utf8_of(quantity(value, unit).view());
     // 10.00 kHz: a round value needs no decimals.
     const std::size_t point = text.find('.');
     if (point != std::string::npos) {
@@ -202,7 +191,7 @@ void add_curve(std::string& svg, const Response* curve, const Axes& a, bool magn
 
 void add_legend(std::string& svg, const Result& r) {
     const bool compared = r.analysis.compared;
-    add_text(svg, left, 28, "start", utf8(design_title(r.spec, r.choice)), 14, true);
+    add_text(svg, left, 28, "start", utf8_of(design_title(r.spec, r.choice)), 14, true);
     const auto item = [&](double x, std::string_view color, bool dashed, const std::string& text) {
         add_line(svg, x, 52, x + 30, 52,
                  "stroke=\"" + std::string(color) + "\" stroke-width=\"2\"" + (dashed ? " stroke-dasharray=\"6 4\"" : ""));
@@ -215,7 +204,7 @@ void add_legend(std::string& svg, const Result& r) {
 void add_cutoff(std::string& svg, const Axes& a, double cutoff_hz) {
     const double x = a.x(cutoff_hz);
     add_line(svg, x, magnitude_top, x, delay_bottom, "stroke=\"#555\" stroke-dasharray=\"3 3\" data-cutoff=\"1\"");
-    add_text(svg, x, magnitude_top - 8, "middle", "cutoff " + utf8(quantity(cutoff_hz, U"Hz").view()));
+    add_text(svg, x, magnitude_top - 8, "middle", "cutoff " + utf8_of(quantity(cutoff_hz, U"Hz").view()));
 }
 
 }  // namespace

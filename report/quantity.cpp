@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "console/encoding.h"
+
 namespace quelvane {
 
 namespace {
@@ -136,6 +138,27 @@ Text plain_figure(double value) {
     return t;
 }
 
+Text signed_figure(double value) {
+    Text t;
+    char text[48];
+    // -0.0000 reads as a sensitivity; one too small to show has none.
+    const double shown = std::abs(value) < 0.00005 ? 0.0 : value;
+    t.add_ascii(shown >= 0 ? "+" : "-");
+    const auto end = std::to_chars(text, text + sizeof text, std::abs(shown), std::chars_format::fixed, 4).ptr;
+    t.add_ascii({text, static_cast<std::size_t>(end - text)});
+    return t;
+}
+
+Text percent_figure(double fraction) {
+    Text t;
+    char text[48];
+    const double value = fraction * 100;
+    t.add_ascii({text, value > 0 ? decimal_text(value, 3, text) : 1});
+    if (value <= 0) t.chars[t.length - 1] = U'0';
+    t.add_ascii(" %");
+    return t;
+}
+
 Text percent(double fraction) {
     Text t;
     char text[48];
@@ -217,6 +240,20 @@ std::size_t decimal_text(double value, int significant, char* out) {
     while (out[length - 1] == '0') --length;
     if (out[length - 1] == '.') --length;
     return length;
+}
+
+std::string utf8_of(std::u32string_view text) {
+    std::string out;
+    for (char32_t ch : text) {
+        char bytes[4];
+        out.append(bytes, console::to_utf8(ch, bytes));
+    }
+    return out;
+}
+
+std::string figure_text(double value) {
+    char digits[48];
+    return {digits, decimal_text(value, 4, digits)};
 }
 
 int columns(std::u32string_view text) {

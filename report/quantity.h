@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace quelvane {
@@ -32,6 +33,12 @@ Marking marking(double value, int significant);
 // Four significant digits, no prefix: 0.7071, 12.34.
 Text plain_figure(double value);
 
+// A figure with its sign and four decimals: +0.5000, -0.0312.
+Text signed_figure(double value);
+
+// A fraction in percent with up to three significant digits: 5 %, 0.5 %, 2.35 %.
+Text percent_figure(double fraction);
+
 // A change in percent with its sign and two decimals: +0.30 %, -1.25 %.
 Text percent(double fraction);
 
@@ -41,6 +48,15 @@ Text percent(double fraction);
 // its length. Cheaper than the library's shortest digits, which a column of
 // data does not need.
 std::size_t decimal_text(double value, int significant, char* out);
+
+// The program's characters as UTF-8, for what is written in it (the plot,
+// messages).
+std::string utf8_of(std::u32string_view text);
+inline std::string utf8_of(const Text& text) { return utf8_of(text.view()); }
+
+// A figure in a message: four significant digits, no exponent, no
+// trailing zeros: 40, 35.21.
+std::string figure_text(double value);
 
 // Columns a text takes: every character beyond ASCII is a double-byte
 // character, two columns wide.

@@ -1,6 +1,7 @@
 #include "report/sections.h"
 
 #include <charconv>
+#include <cmath>
 #include <string_view>
 
 #include "design/response.h"
@@ -129,6 +130,66 @@ void write_summary(const Result& r) {
     line.write();
 }
 
+// How much each part moves its section's f0 and Q: S = d ln f0 / d ln x.
+void write_sensitivities(const Result& r) {
+    Line title;
+    title.add_ascii("Sensitivities: how many % f0 and Q move for 1 % more of each part");
+    title.write();
+    Line heading;
+    heading.add_ascii("Section").to(part_column).add_ascii("Part").to(part_column + 6).add_ascii("f0");
+    heading.to(part_column + 16).add_ascii("Q");
+    heading.write();
+    for (int i = 0; i < r.built.count; ++i) {
+        Part parts[6];
+        const int count = parts_of(r.built.sections[i], parts);
+        for (int k = 0; k < count; ++k) {
+            const Sensitivity& s = r.analysis.sections[i].sensitivity[k];
+            Line line;
+            if (k == 0) line.add_ascii(std::to_string(i + 1));
+            line.to(part_column).add_ascii(reference_of(parts[k])).to(part_column + 6).add(signed_figure(s.f0).view());
+            line.to(part_column + 16).add(signed_figure(s.q).view());
+            line.write();
+        }
+    }
+}
+
+// The part whose tolerance moves a figure the most: its largest |S| times
+// its tolerance.
+void write_most_sensitive(const Result& r) {
+    double most = -1;
+    int section = 0;
+    Part part;
+    bool q = false;
+    for (int i = 0; i < r.built.count; ++i) {
+        Part parts[6];
+        const int count = parts_of(r.built.sections[i], parts);
+        for (int k = 0; k < count; ++k) {
+            const double tolerance = parts[k].resistor() ? r.trials.resistor_tolerance : r.trials.capacitor_tolerance;
+            const Sensitivity& s = r.analysis.sections[i].sensitivity[k];
+            for (const bool of_q : {false, true}) {
+                const double moved = std::abs(of_q ? s.q : s.f0) * tolerance;
+                if (moved > most) most = moved, section = i + 1, part = parts[k], q = of_q;
+            }
+        }
+    }
+    const double tolerance = part.resistor() ? r.trials.resistor_tolerance : r.trials.capacitor_tolerance;
+    Line line;
+    line.add_ascii("Most sensitive: ").add_ascii(reference_of(part)).add_ascii(" in section ");
+    line.add_ascii(std::to_string(section)).add_ascii(", whose ").add(percent_figure(tolerance).view());
+    line.add_ascii(q ? " moves Q by " : " moves f0 by ").add(percent_figure(most).view());
+    line.write();
+}
+
+// The stop band asked for, and what the built design reaches there.
+void write_stopband(const Result& r) {
+    const Stopband& stop = r.limits.stopband;
+    Line line;
+    line.add_ascii("Stop band: ").add_ascii(figure_text(stop.db)).add_ascii(" dB asked at ");
+    line.add(quantity(stop.hz, U"Hz").view()).add_ascii(", ").add_ascii(figure_text(r.stopband_reached_db));
+    line.add_ascii(r.stopband_met() ? " dB reached: met" : " dB reached: not met");
+    line.write();
+}
+
 }  // namespace
 
 void write_sections(const Result& r) {
@@ -140,10 +201,12 @@ void write_sections(const Result& r) {
         if (i > 0) console::write(U"\n");
         write_section(r.built.sections[i], r.analysis.sections[i], compared, i + 1);
     }
-    if (compared) {
-        console::write(U"\n");
-        write_summary(r);
-    }
+    console::write(U"\n");
+    if (compared) write_summary(r);
+    if (r.limits.stopband.given) write_stopband(r);
+    write_most_sensitive(r);
+    console::write(U"\n");
+    write_sensitivities(r);
 }
 
 }  // namespace quelvane
