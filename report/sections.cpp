@@ -27,9 +27,11 @@ struct Line {
         return *this;
     }
     Line& add_ascii(std::string_view text) {
-        Text t;
-        t.add_ascii(text);
-        return add(t.view());
+        for (char ch : text) {
+            const char32_t wide = static_cast<unsigned char>(ch);
+            add({&wide, 1});
+        }
+        return *this;
     }
     // Spaces up to the column; two at least after a text that reaches it.
     Line& to(int column) {
