@@ -59,10 +59,9 @@ void set_state(const Request& request) {
     }
 }
 
-// The plot, whole or not at all; false, and why on standard error, when
-// it cannot be written.
+// The plot; false, and why on standard error, when it cannot be written.
 bool write_plot(const Request& request, const Design& built, const Design* ideal) {
-    const std::string failure = console::write_whole_file(request.plot, plot_svg(built, ideal, request.series));
+    const std::string failure = console::write_file(request.plot, plot_svg(built, ideal, request.series));
     if (failure.empty()) return true;
     tell("quelvane: cannot write the plot to '" + request.plot + "': " + failure + "\n");
     return false;
@@ -91,6 +90,8 @@ int write_design(const Request& request) {
                           ? "--cutoff and --resistor put the element values beyond single precision"
                           : "--cutoff and --capacitor put the element values beyond single precision");
     if (!request.plot.empty() && !write_plot(request, built, compared)) return 1;
+    // A plot on standard output goes there alone.
+    if (console::names_standard_output(request.plot)) return 0;
     switch (request.format) {
         case Format::drawing:
             console::start();

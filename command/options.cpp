@@ -6,6 +6,7 @@
 
 #include "command/request.h"
 #include "command/values.h"
+#include "console/file.h"
 #include "design/design.h"
 #include "report/names.h"
 
@@ -207,7 +208,10 @@ Check read_design(const Options& o, Request& request) {
         if (Check c = read_format(o.format, request.format); c.failed()) return c;
     if (o.series->count() > 0)
         if (Check c = read_series(o.series, request.series); c.failed()) return c;
-    if (o.plot->count() > 0) return read_plot(o.plot, request.plot);
+    if (o.plot->count() > 0)
+        if (Check c = read_plot(o.plot, request.plot); c.failed()) return c;
+    if (o.format->count() > 0 && console::names_standard_output(request.plot))
+        return {"--format and --plot=" + request.plot + " both write to standard output; give one of them"};
     return {};
 }
 

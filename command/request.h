@@ -20,7 +20,7 @@ struct Request {
     float equal = 0;  // the resistor in ohms (low-pass) or the capacitor in farads (high-pass)
     Format format = Format::drawing;
     Series series = Series::none;
-    std::string plot;  // the SVG file to write, in UTF-8; empty for none
+    std::string plot;  // where the SVG goes, in UTF-8 ("-" standard output); empty for none
 };
 
 struct Reading {
