@@ -45,10 +45,9 @@ int refuse(const std::string& refusal) {
     return 2;
 }
 
-// The plot, whole or not at all; false, and why on standard error, when
-// it cannot be written.
+// The plot; false, and why on standard error, when it cannot be written.
 bool write_plot(const Request& request, const Result& result) {
-    const std::string failure = console::write_whole_file(request.plot, plot_svg(result));
+    const std::string failure = console::write_file(request.plot, plot_svg(result));
     if (failure.empty()) return true;
     tell("quelvane: cannot write the plot to '" + request.plot + "': " + failure + "\n");
     return false;
@@ -101,6 +100,8 @@ int write_design(const Request& request) {
     const Result result = result_of(spec, request.choice, request.limits);
     if (!within_single_precision(result)) return refuse_beyond_single_precision(spec.kind);
     if (!request.plot.empty() && !write_plot(request, result)) return 1;
+    // A plot on standard output goes there alone.
+    if (console::names_standard_output(request.plot)) return 0;
     switch (request.format) {
         case Format::drawing:
             console::start();

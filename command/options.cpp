@@ -9,6 +9,7 @@
 
 #include "command/request.h"
 #include "command/values.h"
+#include "console/file.h"
 #include "design/design.h"
 #include "report/names.h"
 
@@ -404,7 +405,10 @@ Check read_design(const Options& o, Request& request) {
     if (Check c = read_choice(o, request.choice); c.failed()) return c;
     if (Check c = read_trials(o, request.trials); c.failed()) return c;
     if (Check c = check_together(o, request); c.failed()) return c;
-    if (o.plot->count() > 0) return read_plot(o.plot, request.plot);
+    if (o.plot->count() > 0)
+        if (Check c = read_plot(o.plot, request.plot); c.failed()) return c;
+    if (request.format_given && console::names_standard_output(request.plot))
+        return {"--format and --plot=" + request.plot + " both write to standard output; give one of them"};
     return {};
 }
 

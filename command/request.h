@@ -21,7 +21,7 @@ struct Request {
     Choice choice;
     Limits limits;
     Trials trials;
-    std::string plot;  // the SVG file to write, in UTF-8; empty for none
+    std::string plot;  // where the SVG goes, in UTF-8 ("-" standard output); empty for none
 };
 
 struct Reading {

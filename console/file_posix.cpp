@@ -1,10 +1,14 @@
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "console/charset_posix.h"
 #include "console/file.h"
@@ -21,6 +25,21 @@ std::string native(const std::string& path) {
     return locale ? converted(path, locale->codeset, "UTF-8").value_or(path) : path;
 }
 
+// The descriptor a name stands for. These are taken as the stream itself,
+// not as the file it happens to be: opened by name, a redirection to a
+// regular file would be replaced behind the shell's back.
+std::optional<int> descriptor_named(std::string_view path) {
+    if (path == "-" || path == "/dev/stdout") return STDOUT_FILENO;
+    if (path == "/dev/stderr") return STDERR_FILENO;
+    constexpr std::string_view folder = "/dev/fd/";
+    if (!path.starts_with(folder)) return std::nullopt;
+    path.remove_prefix(folder.size());
+    int fd = -1;
+    const auto [end, error] = std::from_chars(path.data(), path.data() + path.size(), fd);
+    if (error != std::errc{} || end != path.data() + path.size() || fd < 0) return std::nullopt;
+    return fd;
+}
+
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -30,6 +49,35 @@ bool write_all(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
+}
+
+std::string reason(int error) { return error == 0 ? std::string() : std::strerror(error); }
+
+// A socket has no open(): one that listens for a stream is connected to.
+int connected(const std::string& name) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    name.copy(address.sun_path, name.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+}
+
+// Into what is there, from its start, as a shell's redirection writes: a
+// FIFO waits for its reader, a device says what it cannot take.
+std::string written_in_place(const std::string& name, bool socket, std::string_view bytes) {
+    const int fd = socket ? connected(name) : open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return reason(errno);
+    int error = write_all(fd, bytes) ? 0 : errno;
+    if (close(fd) != 0 && error == 0) error = errno;
+    return reason(error);
 }
 
 // Through a symbolic link to the file it names, so that the link stays a
@@ -54,24 +102,35 @@ mode_t mode_for(const std::string& path) {
     return 0666 & ~mask;
 }
 
-}  // namespace
-
-std::string write_whole_file(const std::string& path, std::string_view bytes) {
-    const std::string target = resolved(native(path));
+std::string replaced(const std::string& name, std::string_view bytes) {
+    const std::string target = resolved(name);
+    // The folder's permission would let a file the user may not write be
+    // replaced all the same.
+    if (access(target.c_str(), W_OK) != 0 && errno != ENOENT) return reason(errno);
     // Beside the file, so that the rename stays on one file system; made
     // afresh, so that nothing already there is written through.
     std::string temporary = target + ".XXXXXX";
     const int fd = mkstemp(temporary.data());
-    if (fd < 0) return std::strerror(errno);
+    if (fd < 0) return reason(errno);
     int error = 0;
     if (fchmod(fd, mode_for(target)) != 0 || !write_all(fd, bytes) || fsync(fd) != 0) error = errno;
     if (close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-    if (error != 0) {
-        unlink(temporary.c_str());
-        return std::strerror(error);
-    }
-    return {};
+    if (error != 0) unlink(temporary.c_str());
+    return reason(error);
+}
+
+}  // namespace
+
+bool names_standard_output(const std::string& path) { return descriptor_named(path) == STDOUT_FILENO; }
+
+std::string write_file(const std::string& path, std::string_view bytes) {
+    if (const std::optional<int> fd = descriptor_named(path)) return reason(write_all(*fd, bytes) ? 0 : errno);
+    const std::string name = native(path);
+    struct stat st {};
+    if (stat(name.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return replaced(name, bytes);
+    if (S_ISDIR(st.st_mode)) return reason(EISDIR);
+    return written_in_place(name, S_ISSOCK(st.st_mode), bytes);
 }
 
 }  // namespace quelvane::console

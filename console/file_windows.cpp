@@ -2,8 +2,10 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "console/file.h"
 
@@ -28,10 +30,50 @@ std::string reason(DWORD error) {
     return message;
 }
 
+bool write_all(HANDLE file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        const DWORD size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        if (!WriteFile(file, bytes.data(), size, &written, nullptr)) return false;
+        if (written == 0) {
+            SetLastError(ERROR_WRITE_FAULT);
+            return false;
+        }
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+// Whether Windows takes the name for one of its devices (NUL, CON, COM1 in
+// any case, with an extension on older versions; \\.\pipe\...): its full
+// path is then in the device namespace.
+bool is_device(const std::wstring& path) {
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return false;
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    return length > 0 && length < size && std::wstring_view(full.data(), length).starts_with(L"\\\\.\\");
+}
+
+// A device is written into as it is, never replaced.
+std::string written_in_place(const std::wstring& path, std::string_view bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return reason(GetLastError());
+    const bool done = write_all(file, bytes);
+    const DWORD error = done ? 0 : GetLastError();
+    CloseHandle(file);
+    return done ? std::string() : reason(error);
+}
+
 }  // namespace
 
-std::string write_whole_file(const std::string& path, std::string_view bytes) {
+bool names_standard_output(const std::string& path) { return path == "-"; }
+
+std::string write_file(const std::string& path, std::string_view bytes) {
+    if (path == "-") return write_all(GetStdHandle(STD_OUTPUT_HANDLE), bytes) ? std::string() : reason(GetLastError());
     const std::wstring target = wide(path);
+    if (is_device(target)) return written_in_place(target, bytes);
     // Beside the file, so that the move stays on one volume.
     const std::size_t slash = target.find_last_of(L"\\/");
     const std::wstring folder = slash == std::wstring::npos ? L"." : target.substr(0, slash + 1);
@@ -43,9 +85,7 @@ std::string write_whole_file(const std::string& path, std::string_view bytes) {
         DeleteFileW(temporary);
         return reason(error);
     }
-    DWORD written = 0;
-    bool done = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                written == bytes.size() && FlushFileBuffers(file);
+    bool done = write_all(file, bytes) && FlushFileBuffers(file);
     DWORD error = done ? 0 : GetLastError();
     CloseHandle(file);
     if (done && !MoveFileExW(temporary, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

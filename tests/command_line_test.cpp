@@ -162,6 +162,7 @@ const Refused refused[] = {
     {good_but({"--series"}), "--series expects E6, E12, E24, E48, E96 or E192"},
     {good_but({"--series=E24", "--series=E12"}), "--series is given twice"},
     {good_but({"--plot"}), "--plot expects the name of the SVG file to write"},
+    {good_but({"--format=json", "--plot=-"}), "--format and --plot=- both write to standard output; give one of them"},
     {{"--butterworth=yes", "--lowpass", "-n", "7", "-f", "1k", "-R", "10k"}, "--butterworth takes no value, not 'yes'"},
 };
 

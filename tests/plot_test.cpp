@@ -21,31 +21,12 @@
 #include <vector>
 
 #include "process.h"
+#include "scratch.h"
 
 namespace {
 
 using namespace test;
 namespace fs = std::filesystem;
-
-// A folder of its own for each test, removed after it.
-struct Scratch {
-    fs::path folder = fs::temp_directory_path() / ("quelvane-plot-" + std::to_string(getpid()));
-    Scratch() {
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    ~Scratch() { fs::remove_all(folder); }
-    std::vector<std::string> files() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-        return names;
-    }
-};
-
-std::string read_file(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 struct Picture {
     int width = 0, height = 0;
