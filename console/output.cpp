@@ -7,15 +7,8 @@ namespace quelvane::console {
 namespace {
 Mode current;
 std::FILE* out = stdout;
-}  // namespace
 
-void set_mode(Mode mode) { current = mode; }
-
-Mode mode() { return current; }
-
-void write_to(std::FILE* output) { out = output; }
-
-void write(std::u32string_view text) {
+void write_in(std::u32string_view text, Mode mode) {
     // Encoded a piece at a time, so that the stream is called once a piece.
     char bytes[256];
     std::size_t length = 0;
@@ -24,9 +17,27 @@ void write(std::u32string_view text) {
             std::fwrite(bytes, 1, length, out);
             length = 0;
         }
-        length += encode(ch, current, bytes + length);
+        length += encode(ch, mode, bytes + length);
     }
     std::fwrite(bytes, 1, length, out);
+}
+
+}  // namespace
+
+void set_mode(Mode mode) { current = mode; }
+
+Mode mode() { return current; }
+
+void write_to(std::FILE* output) { out = output; }
+
+void write(std::u32string_view text) { write_in(text, current); }
+
+void write_unfilled(std::u32string_view text) { write_in(text, {current.encoding, false}); }
+
+int unfilled_columns(std::u32string_view text) {
+    int width = 0;
+    for (char32_t ch : text) width += unfilled_columns(ch, current.encoding);
+    return width;
 }
 
 void write_utf8(std::string_view text) {

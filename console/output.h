@@ -16,6 +16,13 @@ void write_to(std::FILE* output);
 
 void write(std::u32string_view text);
 
+// The same without fillers, for text that keeps its columns by counting
+// them (unfilled_columns) rather than by the drawing's fixed cells.
+void write_unfilled(std::u32string_view text);
+
+// Columns text takes as write_unfilled writes it.
+int unfilled_columns(std::u32string_view text);
+
 // Text in UTF-8 (the command line's words), in the terminal's bytes.
 void write_utf8(std::string_view text);
 

@@ -29,6 +29,14 @@ Json elements_json(const Design& d, const Section& s) {
     return elements;
 }
 
+// Where the netlist places each element, by the same names.
+Json roles_json(const Design& d, const Section& s) {
+    Json roles = Json::object();
+    for (int i = 0; i < s.order; ++i) roles[element_name(d.kind, true, s.first + i)] = role_name(Role::series);
+    for (int i = 0; i < s.order; ++i) roles[element_name(d.kind, false, s.first + i)] = role_name(element_role(s, i));
+    return roles;
+}
+
 Json stage_json(const Design& d, const Stage& s) {
     const Figures& i = s.reference;
     const Figures f = figures_of(s.built, 0, s.reference_figures());
@@ -45,6 +53,7 @@ Json stage_json(const Design& d, const Stage& s) {
     j["q"] = f.q;
     if (s.compared) j["ideal_q"] = i.q;
     j["gbw_hz"] = required_gbw(s.built, s.reference_figures());
+    j["roles"] = roles_json(d, s.built);
     return j;
 }
 

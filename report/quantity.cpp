@@ -193,10 +193,4 @@ std::size_t decimal_text(double value, int significant, char* out) {
     return length;
 }
 
-int columns(std::u32string_view text) {
-    int width = 0;
-    for (char32_t ch : text) width += ch < 0x80 ? 1 : 2;
-    return width;
-}
-
 }  // namespace quelvane

@@ -33,8 +33,4 @@ Text percent(double fraction);
 // data does not need.
 std::size_t decimal_text(double value, int significant, char* out);
 
-// Columns a text takes: every character beyond ASCII is a double-byte
-// character, two columns wide.
-int columns(std::u32string_view text);
-
 }  // namespace quelvane

@@ -1,5 +1,6 @@
 #include "report/sections.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -13,7 +14,7 @@ namespace quelvane {
 
 namespace {
 
-// One line of the table, padded by columns.
+// One line of text, padded by columns as it is written.
 struct Line {
     char32_t chars[160];
     std::size_t length = 0;
@@ -22,7 +23,7 @@ struct Line {
     Line& add(std::u32string_view text) {
         for (char32_t ch : text)
             if (length < sizeof chars / sizeof chars[0]) chars[length++] = ch;
-        width += columns(text);
+        width += console::unfilled_columns(text);
         return *this;
     }
     Line& add_ascii(std::string_view text) {
@@ -30,24 +31,46 @@ struct Line {
         t.add_ascii(text);
         return add(t.view());
     }
-    // Spaces up to the column; two at least after a text that reaches it.
     Line& to(int column) {
-        if (width > 0 && width >= column - 1) add(U"  ");
         while (width < column) add(U" ");
         return *this;
     }
+    // Without fillers: the table keeps its columns by counting them, and its
+    // lines end where their text does, in a file as on a terminal.
     void write() {
-        // No trailing blanks of its own (an ambiguous character's filler
-        // is the console's).
         while (length > 0 && chars[length - 1] == U' ') --length;
         add(U"\n");
-        console::write({chars, length});
+        console::write_unfilled({chars, length});
     }
 };
 
-// Where each column starts.
-constexpr int part_column = 9, role_column = 15, value_column = 25, figure_column = 38, ideal_column = 46,
-              built_column = 57, change_column = 68;
+enum Column { section_column, part_column, role_column, value_column, figure_column, ideal_column, built_column,
+              change_column, column_count };
+
+// Where each column starts at the least; further right, by the same amount
+// in every row, when the widest text before it needs the room.
+constexpr int least_start[column_count] = {0, 9, 15, 25, 38, 46, 57, 68};
+
+// Two spaces at least between the widest text of a column and the next.
+constexpr int gap = 2;
+
+// One row of the table: a text in each column, or none.
+struct Row {
+    Text cells[column_count];
+
+    Text& operator[](Column c) { return cells[c]; }
+};
+
+struct Layout {
+    int start[column_count] = {};
+};
+
+void write_row(const Row& row, const Layout& layout) {
+    Line line;
+    for (int c = 0; c < column_count; ++c)
+        if (row.cells[c].length > 0) line.to(layout.start[c]).add(row.cells[c].view());
+    line.write();
+}
 
 std::u32string_view unit_of(bool resistor) { return resistor ? U"Ω" : U"F"; }
 
@@ -98,43 +121,70 @@ void write_title(const Design& d, Series series) {
     line.write();
 }
 
-void write_heading(bool compared) {
-    Line line;
-    line.add_ascii("Section").to(part_column).add_ascii("Part").to(role_column).add_ascii("Role").to(value_column);
-    line.add_ascii("Value").to(figure_column).add_ascii("Figure").to(ideal_column);
+Row heading(bool compared) {
+    Row row;
+    row[section_column].add_ascii("Section");
+    row[part_column].add_ascii("Part");
+    row[role_column].add_ascii("Role");
+    row[value_column].add_ascii("Value");
+    row[figure_column].add_ascii("Figure");
     if (compared) {
-        line.add_ascii("Ideal").to(built_column).add_ascii("Built").to(change_column).add_ascii("Change");
+        row[ideal_column].add_ascii("Ideal");
+        row[built_column].add_ascii("Built");
+        row[change_column].add_ascii("Change");
     } else {
-        line.add_ascii("Value");
+        row[ideal_column].add_ascii("Value");
     }
-    line.write();
+    return row;
 }
 
-void write_stage(const Design& design, const Stage& stage, int number) {
+// The rows of one section: an element to a row, its figures beside the first ones.
+int stage_rows(const Design& design, const Stage& stage, int number, Row rows[6]) {
     Part parts[6];
     Figure figures[4];
     const int part_count = parts_of(design, stage.built, parts);
     const int figure_count = figures_of_stage(stage, figures);
-    for (int row = 0; row < part_count || row < figure_count; ++row) {
-        Line line;
-        if (row == 0) line.add_ascii(std::to_string(number));
-        if (row < part_count) {
-            const Part& p = parts[row];
-            line.to(part_column).add_ascii(p.name).to(role_column).add_ascii(role_name(p.role)).to(value_column);
-            line.add(quantity(p.value, unit_of(p.resistor)).view());
+    const int count = std::max(part_count, figure_count);
+    for (int i = 0; i < count; ++i) {
+        Row& row = rows[i];
+        if (i == 0) row[section_column].add_ascii(std::to_string(number));
+        if (i < part_count) {
+            const Part& p = parts[i];
+            row[part_column].add_ascii(p.name);
+            row[role_column].add_ascii(role_name(p.role));
+            row[value_column] = quantity(p.value, unit_of(p.resistor));
         }
-        if (row < figure_count) {
-            const Figure& f = figures[row];
-            line.to(figure_column).add_ascii(f.name).to(ideal_column);
+        if (i < figure_count) {
+            const Figure& f = figures[i];
+            row[figure_column].add_ascii(f.name);
             if (!stage.compared) {
-                line.add(f.shown(f.built).view());
+                row[ideal_column] = f.shown(f.built);
             } else {
-                line.add(f.shown(f.ideal).view()).to(built_column).add(f.shown(f.built).view());
-                line.to(change_column).add(percent(f.built / f.ideal - 1).view());
+                row[ideal_column] = f.shown(f.ideal);
+                row[built_column] = f.shown(f.built);
+                row[change_column] = percent(f.built / f.ideal - 1);
             }
         }
-        line.write();
     }
+    return count;
+}
+
+// The columns placed by the widest text of each over the whole table.
+Layout layout_of(const Design& design, const Row& heading, const Stage stages[], int count) {
+    int widest[column_count] = {};
+    const auto take = [&](const Row& row) {
+        for (int c = 0; c < column_count; ++c) widest[c] = std::max(widest[c], console::unfilled_columns(row.cells[c].view()));
+    };
+    take(heading);
+    for (int i = 0; i < count; ++i) {
+        Row rows[6];
+        const int row_count = stage_rows(design, stages[i], i + 1, rows);
+        for (int r = 0; r < row_count; ++r) take(rows[r]);
+    }
+    Layout layout;
+    for (int c = 1; c < column_count; ++c)
+        layout.start[c] = std::max(least_start[c], layout.start[c - 1] + widest[c - 1] + gap);
+    return layout;
 }
 
 // What the standard values do to the whole filter, in one line.
@@ -153,14 +203,18 @@ void write_summary(const Design& built, const Design& ideal, Series series) {
 }  // namespace
 
 void write_sections(const Design& built, const Design* ideal, Series series) {
-    write_title(built, series);
-    console::write(U"\n");
-    write_heading(ideal != nullptr);
     Stage stages[most_sections];
     const int count = stages_of(built, ideal, stages);
+    const Row head = heading(ideal != nullptr);
+    const Layout layout = layout_of(built, head, stages, count);
+    write_title(built, series);
+    console::write(U"\n");
+    write_row(head, layout);
     for (int i = 0; i < count; ++i) {
         if (i > 0) console::write(U"\n");
-        write_stage(built, stages[i], i + 1);
+        Row rows[6];
+        const int row_count = stage_rows(built, stages[i], i + 1, rows);
+        for (int r = 0; r < row_count; ++r) write_row(rows[r], layout);
     }
     if (ideal != nullptr) {
         console::write(U"\n");
