@@ -28,12 +28,12 @@ constexpr double nano = 1.0e-9;
 // Asks until read gives a number that accept takes; a non-number goes with
 // the rest of its line. Each question is on screen before its answer is
 // waited for. False when the input ends first, or once output fails, as
-// nobody can see the questions any more.
+// nobody can see the questions any more (flush then says why).
 template <typename Read, typename Accept>
 bool ask(std::u32string_view question, Read read, Accept accept) {
     for (;;) {
         console::write(question);
-        if (!console::flush()) return false;
+        if (console::flush() != 0) return false;
         switch (read()) {
             case console::Answer::end:
                 return false;
@@ -88,23 +88,35 @@ bool ask_design() {
 
 }  // namespace
 
-int design() {
+Ending design() {
     console::write(banner);
-    if (!ask_design()) {
+    const bool complete = ask_design();
+    if (complete) {
+        if (t != 3) console::write(U"\n\n");
+        search_data();
+    } else {
         console::write(U"\n");
-        console::flush();
-        return 1;
     }
-    if (t != 3) console::write(U"\n\n");
-    search_data();
-    return console::flush() ? 0 : 1;
+    // Output that failed at any point failed first, whatever came after.
+    if (const int failure = console::flush(); failure != 0) return {Ending::Way::output_failed, failure};
+    return {complete ? Ending::Way::report_out : Ending::Way::input_ended};
 }
 
 int run_dialogue() {
     console::start();
-    const int status = design();
-    if (status == 0) console::wait_for_key();
-    return status;
+    const Ending ending = design();
+    switch (ending.way) {
+        case Ending::Way::report_out:
+            console::wait_for_key();
+            return 0;
+        case Ending::Way::input_ended:
+            console::tell("quelvane: the input ended before the design was complete\n");
+            return 1;
+        case Ending::Way::output_failed:
+            console::tell_output_failure(ending.failure);
+            return 1;
+    }
+    return 1;
 }
 
 }  // namespace quelvane

@@ -89,6 +89,8 @@ void expect_transcripts(const auto& table) {
         const Finished run = test::run(c.input, plain);
         EXPECT_TRUE(run.output == expected) << c.what << "\n" << run.output.substr(0, 2000);
         EXPECT_EQ(run.status, c.report != nullptr ? 0 : 1) << c.what;
+        EXPECT_EQ(run.error, c.report != nullptr ? "" : "quelvane: the input ended before the design was complete\n")
+            << c.what;
     }
 }
 
@@ -160,6 +162,19 @@ TEST(Dialogue, OutputThatCannotBeWrittenNeverEndsWithSuccess) {
 
     const int closed = status_writing_to([] { close(1); });
     EXPECT_TRUE(WIFEXITED(closed) && WEXITSTATUS(closed) == 1) << closed;
+}
+
+// Output that cannot be written says why, from the first question on, also
+// when the input would end there too.
+TEST(Dialogue, OutputThatCannotBeWrittenIsTold) {
+    for (const char* input : {"1 1 7 1 10\n", "1 1", ""}) {
+        const Finished full = run_redirected({"/dev/full"}, input, plain);
+        EXPECT_EQ(full.status, 1) << input;
+        EXPECT_EQ(full.error, "quelvane: cannot write the output: No space left on device\n") << input;
+        const Finished closed = run_redirected({""}, input, plain);
+        EXPECT_EQ(closed.status, 1) << input;
+        EXPECT_EQ(closed.error, "quelvane: cannot write the output: Bad file descriptor\n") << input;
+    }
 }
 
 }  // namespace

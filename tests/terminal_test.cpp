@@ -132,7 +132,8 @@ TEST(Terminal, CtrlDAtAQuestionEndsTheInput) {
     p.type("\x04");
     EXPECT_EQ(p.finish(), 0);
     EXPECT_EQ(p.screen(), on_screen(banner + type_question) + "1 1\r\n" +
-                              on_screen(kind_question + order_question + "\n"));
+                              on_screen(kind_question + order_question + "\n" +
+                                        "quelvane: the input ended before the design was complete\n"));
     expect_restored(p, 1);
 }
 
