@@ -296,4 +296,17 @@ TEST(Terminal, ACommandLineAsksNothingAndWaitsForNoKey) {
     expect_restored(q, 0);
 }
 
+// Closed standard output stays closed: the terminal the program opens for
+// itself does not take its place.
+TEST(Terminal, AClosedOutputIsNotTheTerminal) {
+    const Arguments drawing = {"--butterworth", "--lowpass", "-n", "7", "-f", "1k", "-R", "10k"};
+    for (const Arguments& arguments : {Arguments{}, drawing}) {
+        Process p = Process::on_terminal(asking, {}, arguments, Redirection{});
+        EXPECT_EQ(p.finish(), 0);
+        EXPECT_EQ(p.screen(), "quelvane: cannot write the output: Bad file descriptor\r\n")
+            << arguments.size();
+        expect_restored(p, 1);
+    }
+}
+
 }  // namespace
