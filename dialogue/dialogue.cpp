@@ -6,6 +6,7 @@
 #include "console/input.h"
 #include "console/output.h"
 #include "console/terminal.h"
+#include "design/elements.h"
 #include "design/state.h"
 #include "report/search_data.h"
 
@@ -53,8 +54,10 @@ bool ask_integer(std::u32string_view question, int low, int high, int& answer) {
 }
 
 // The answer in base units: read, times factor, stored to single precision.
-// It must be positive and finite, as the element values divide by it.
-bool ask_real(std::u32string_view question, double factor, float& answer) {
+// It must be positive and finite, as the element values divide by it, and
+// one that fits takes.
+template <typename Fits>
+bool ask_real(std::u32string_view question, double factor, float& answer, Fits fits) {
     float converted = 0.0f;
     const auto read = [&] {
         float typed = 0.0f;
@@ -62,9 +65,18 @@ bool ask_real(std::u32string_view question, double factor, float& answer) {
         converted = static_cast<float>(typed * factor);
         return read;
     };
-    if (!ask(question, read, [&] { return converted > 0.0f && std::isfinite(converted); })) return false;
+    const auto accept = [&] { return converted > 0.0f && std::isfinite(converted) && fits(converted); };
+    if (!ask(question, read, accept)) return false;
     answer = converted;
     return true;
+}
+
+// The equal element, last of the answers, must leave every element value a
+// normal float: an infinite or vanished element is no design.
+bool ask_equal_element(std::u32string_view question, double factor, float& answer) {
+    const Kind kind = k == 1 ? Kind::lowpass : Kind::highpass;
+    return ask_real(question, factor, answer,
+                    [kind](float equal) { return element_values_normal(p, kind, n, fc, equal); });
 }
 
 bool ask_design() {
@@ -81,9 +93,9 @@ bool ask_design() {
     } else {
         p = static_cast<std::int16_t>(t - 1);
     }
-    if (!ask_real(cutoff_question, kilo, fc)) return false;
-    if (k == 1) return ask_real(resistor_question, kilo, r);
-    return ask_real(capacitor_question, nano, cp);
+    if (!ask_real(cutoff_question, kilo, fc, [](float) { return true; })) return false;
+    if (k == 1) return ask_equal_element(resistor_question, kilo, r);
+    return ask_equal_element(capacitor_question, nano, cp);
 }
 
 }  // namespace

@@ -77,6 +77,17 @@ const Case hostile[] = {
     {"end after a sign", "1 1 2 +", "TKOCC", nullptr},
 };
 
+// An equal element that puts the element values beyond single precision
+// (infinite, zero or denormal) is out of range like any other answer.
+const Case beyond_single_precision[] = {
+    {"low-pass, infinite capacitors", "1 1 2 1e-30 1e-30\n1e10\n", "TKOCRR", &report_lowpass_2_tera},
+    {"low-pass, capacitors of zero", "1 1 2 1e30 1e30\n1e-11\n", "TKOCRR", &report_lowpass_2_below_pico},
+    {"high-pass, infinite resistors", "1 2 2 1e-30 1e-30\n1e22\n", "TKOCNN", &report_highpass_2_tera},
+    {"high-pass, resistors of zero", "1 2 2 1e30 1e30\n0.01\n", "TKOCNN", &report_highpass_2_below_pico},
+    {"order 4, and then the input ends", "1\n1\n4\n1e-30\n1e-30\n", "TKOCRR", nullptr},
+    {"denormal capacitors", "1 1 2 1e35 0.01", "TKOCRR", nullptr},
+};
+
 void expect_transcripts(const auto& table) {
     for (const Case& c : table) {
         std::string expected = banner + questions(c.asked);
@@ -97,6 +108,10 @@ void expect_transcripts(const auto& table) {
 TEST(Dialogue, TranscriptsThroughAPipe) { expect_transcripts(cases); }
 
 TEST(Dialogue, HostileInputEndsInADefinedWay) { expect_transcripts(hostile); }
+
+TEST(Dialogue, ElementValuesBeyondSinglePrecisionAskTheElementAgain) {
+    expect_transcripts(beyond_single_precision);
+}
 
 TEST(Dialogue, AChebyshevDesignHasNoBlankLinesBeforeTheReport) {
     const Finished run = test::run("3 1 2 2 1 10", plain);
