@@ -147,6 +147,8 @@ int status_writing_to(Open open_output) {
         dup2(in[0], 0);
         close(in[0]);
         close(in[1]);
+        // What it says there is checked elsewhere.
+        dup2(open("/dev/null", O_WRONLY), 2);
         open_output();
         exec_program({});
     }
