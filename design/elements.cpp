@@ -11,6 +11,7 @@ namespace {
 
 constexpr double two_pi = 6.283185307179586;
 
+// Element i of a design, as element_values stores it.
 float element_value(int family, Kind kind, int order, int i, float cutoff_hz, float equal) {
     // Formed left to right in double; only the stored result is single.
     const double denominator = static_cast<double>(cutoff_hz) * two_pi * equal;

@@ -55,7 +55,7 @@ bool ask_integer(std::u32string_view question, int low, int high, int& answer) {
 
 // The answer in base units: read, times factor, stored to single precision.
 // It must be positive and finite, as the element values divide by it, and
-// one that fits takes.
+// fit what the question asks besides.
 template <typename Fits>
 bool ask_real(std::u32string_view question, double factor, float& answer, Fits fits) {
     float converted = 0.0f;
@@ -109,7 +109,8 @@ Ending design() {
     } else {
         console::write(U"\n");
     }
-    // Output that failed at any point failed first, whatever came after.
+    // Output that failed is told before an end of input: nobody may have
+    // seen the questions.
     if (const int failure = console::flush(); failure != 0) return {Ending::Way::output_failed, failure};
     return {complete ? Ending::Way::report_out : Ending::Way::input_ended};
 }
