@@ -29,7 +29,16 @@ void write_utf8(std::string_view text);
 // Bytes as they are, for output whose encoding is its own (a netlist, JSON).
 void write_bytes(std::string_view bytes);
 
-// Sends everything written so far; false once any output could not be written.
-bool flush();
+// Sends everything written so far. Returns 0, or once any output could not
+// be written the system's reason for the first that failed (an errno value).
+int flush();
+
+// Writes text (UTF-8) on standard error at once, in the encoding chosen but
+// without fillers: a message has no columns to keep.
+void tell(std::string_view text);
+
+// Says on standard error why output could not be written; failure is what
+// flush returned.
+void tell_output_failure(int failure);
 
 }  // namespace quelvane::console

@@ -6,6 +6,7 @@
 #include "console/input.h"
 #include "console/output.h"
 #include "console/terminal.h"
+#include "design/elements.h"
 #include "design/state.h"
 #include "report/search_data.h"
 
@@ -28,12 +29,12 @@ constexpr double nano = 1.0e-9;
 // Asks until read gives a number that accept takes; a non-number goes with
 // the rest of its line. Each question is on screen before its answer is
 // waited for. False when the input ends first, or once output fails, as
-// nobody can see the questions any more.
+// nobody can see the questions any more (flush then says why).
 template <typename Read, typename Accept>
 bool ask(std::u32string_view question, Read read, Accept accept) {
     for (;;) {
         console::write(question);
-        if (!console::flush()) return false;
+        if (console::flush() != 0) return false;
         switch (read()) {
             case console::Answer::end:
                 return false;
@@ -53,8 +54,10 @@ bool ask_integer(std::u32string_view question, int low, int high, int& answer) {
 }
 
 // The answer in base units: read, times factor, stored to single precision.
-// It must be positive and finite, as the element values divide by it.
-bool ask_real(std::u32string_view question, double factor, float& answer) {
+// It must be positive and finite, as the element values divide by it, and
+// fit what the question asks besides.
+template <typename Fits>
+bool ask_real(std::u32string_view question, double factor, float& answer, Fits fits) {
     float converted = 0.0f;
     const auto read = [&] {
         float typed = 0.0f;
@@ -62,9 +65,18 @@ bool ask_real(std::u32string_view question, double factor, float& answer) {
         converted = static_cast<float>(typed * factor);
         return read;
     };
-    if (!ask(question, read, [&] { return converted > 0.0f && std::isfinite(converted); })) return false;
+    const auto accept = [&] { return converted > 0.0f && std::isfinite(converted) && fits(converted); };
+    if (!ask(question, read, accept)) return false;
     answer = converted;
     return true;
+}
+
+// The equal element, last of the answers, must leave every element value a
+// normal float: an infinite or vanished element is no design.
+bool ask_equal_element(std::u32string_view question, double factor, float& answer) {
+    const Kind kind = k == 1 ? Kind::lowpass : Kind::highpass;
+    return ask_real(question, factor, answer,
+                    [kind](float equal) { return element_values_normal(p, kind, n, fc, equal); });
 }
 
 bool ask_design() {
@@ -81,30 +93,43 @@ bool ask_design() {
     } else {
         p = static_cast<std::int16_t>(t - 1);
     }
-    if (!ask_real(cutoff_question, kilo, fc)) return false;
-    if (k == 1) return ask_real(resistor_question, kilo, r);
-    return ask_real(capacitor_question, nano, cp);
+    if (!ask_real(cutoff_question, kilo, fc, [](float) { return true; })) return false;
+    if (k == 1) return ask_equal_element(resistor_question, kilo, r);
+    return ask_equal_element(capacitor_question, nano, cp);
 }
 
 }  // namespace
 
-int design() {
+Ending design() {
     console::write(banner);
-    if (!ask_design()) {
+    const bool complete = ask_design();
+    if (complete) {
+        if (t != 3) console::write(U"\n\n");
+        search_data();
+    } else {
         console::write(U"\n");
-        console::flush();
-        return 1;
     }
-    if (t != 3) console::write(U"\n\n");
-    search_data();
-    return console::flush() ? 0 : 1;
+    // Output that failed is told before an end of input: nobody may have
+    // seen the questions.
+    if (const int failure = console::flush(); failure != 0) return {Ending::Way::output_failed, failure};
+    return {complete ? Ending::Way::report_out : Ending::Way::input_ended};
 }
 
 int run_dialogue() {
     console::start();
-    const int status = design();
-    if (status == 0) console::wait_for_key();
-    return status;
+    const Ending ending = design();
+    switch (ending.way) {
+        case Ending::Way::report_out:
+            console::wait_for_key();
+            return 0;
+        case Ending::Way::input_ended:
+            console::tell("quelvane: the input ended before the design was complete\n");
+            return 1;
+        case Ending::Way::output_failed:
+            console::tell_output_failure(ending.failure);
+            return 1;
+    }
+    return 1;
 }
 
 }  // namespace quelvane

@@ -362,3 +362,24 @@ TEST(CommandLine, FailedOutputIsNoSuccess) {
 }
 
 }  // namespace
+
+// Standard output that cannot be written, a full disk or closed: one line on
+// standard error says why, whatever was to be written there.
+TEST(CommandLine, OutputThatCannotBeWrittenIsTold) {
+    const struct {
+        Redirection output;
+        const char* reason;
+    } outputs[] = {{{"/dev/full"}, "No space left on device"}, {{""}, "Bad file descriptor"}};
+    const Arguments runs[] = {good_but({"--format=drawing"}), good_but({"--format=sections"}),
+                              good_but({"--format=spice"}),   good_but({"--format=json"}),
+                              good_but({"--format=response"}), {"--help"},
+                              {"--version"}};
+    for (const auto& o : outputs) {
+        for (const Arguments& arguments : runs) {
+            const Finished f = run_redirected(o.output, "", narrow, arguments);
+            const std::string what = (o.output.path.empty() ? "closed, " : o.output.path + ", ") + arguments.back();
+            EXPECT_EQ(f.status, 1) << what;
+            EXPECT_EQ(f.error, "quelvane: cannot write the output: " + std::string(o.reason) + "\n") << what;
+        }
+    }
+}
