@@ -27,17 +27,10 @@ namespace quelvane {
 
 namespace {
 
-// On standard error, in the locale's characters but without fillers: a
-// message has no columns to keep.
+// On standard error, in the locale's characters.
 void tell(const std::string& text) {
     console::start_quietly();
-    const console::Mode mode = console::mode();
-    console::set_mode({mode.encoding, false});
-    console::write_to(stderr);
-    console::write_utf8(text);
-    console::flush();
-    console::write_to(stdout);
-    console::set_mode(mode);
+    console::tell(text);
 }
 
 int refuse(const std::string& refusal) {
@@ -148,7 +141,12 @@ int command_line(int argc, char** argv) {
             if (const int status = write_design(reading.request); status != 0) return status;
             break;
     }
-    return console::flush() ? 0 : 1;
+    if (const int failure = console::flush(); failure != 0) {
+        console::start_quietly();
+        console::tell_output_failure(failure);
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace quelvane

@@ -32,6 +32,9 @@ const Glyph* find(char32_t ch) {
     return nullptr;
 }
 
+// East Asian Ambiguous: a filler of its own, not the narrow stand-in's.
+bool ambiguous(const Glyph& g) { return g.filler != 0 && g.narrow == 0; }
+
 std::size_t double_byte(const Glyph& g, Encoding encoding, char* out) {
     const unsigned code = encoding == Encoding::shift_jis && g.ch == U'≡' ? identical_to_jis : g.cp932;
     out[0] = static_cast<char>(code >> 8);
@@ -99,6 +102,13 @@ std::size_t encode(char32_t ch, Mode mode, char* out) {
     std::size_t length = to_utf8(g->narrow != 0 ? g->narrow : ch, out);
     if (g->filler != 0) length += to_utf8(g->filler, out + length);
     return length;
+}
+
+int unfilled_columns(char32_t ch, Encoding encoding) {
+    const Glyph* g = ch < 0x80 ? nullptr : find(ch);
+    // ASCII, or the '?' of a character the program never prints.
+    if (g == nullptr) return 1;
+    return encoding == Encoding::utf8 && ambiguous(*g) ? 1 : 2;
 }
 
 }  // namespace quelvane::console

@@ -24,6 +24,13 @@ constexpr std::size_t max_encoded = 8;
 // the program never prints comes out as '?'.
 std::size_t encode(char32_t ch, Mode mode, char* out);
 
+// Columns ch takes as encode writes it in mode without a filler: a
+// double-byte character two, a wide one two, the rest one. Text without
+// fillers is read in files and pipes as much as on a terminal, so an
+// ambiguous character counts one in UTF-8 whatever the terminal draws: the
+// same bytes everywhere.
+int unfilled_columns(char32_t ch, Encoding encoding);
+
 // The character at the start of UTF-8 text, and how many bytes it takes (at
 // least one); U+FFFD for bytes that are not UTF-8.
 std::size_t decode_utf8(std::string_view text, char32_t& ch);

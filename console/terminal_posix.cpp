@@ -39,8 +39,18 @@ extern "C" void restore_and_die(int signal_number) {
     raise(signal_number);
 }
 
+// Above the standard streams: with one of them closed, open would give the
+// terminal its number, and what was meant for the stream would reach the
+// terminal instead of failing.
 bool open_tty() {
-    if (tty < 0) tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty >= 0) return true;
+    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 || fd > STDERR_FILENO) {
+        tty = fd;
+    } else {
+        tty = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        close(fd);
+    }
     return tty >= 0;
 }
 

@@ -7,20 +7,23 @@
 namespace quelvane {
 
 namespace {
+
 constexpr double two_pi = 6.283185307179586;
+
+// Element i of a design, as element_values stores it.
+float element_value(int family, Kind kind, int order, int i, float cutoff_hz, float equal) {
+    // Formed left to right in double; only the stored result is single.
+    const double denominator = static_cast<double>(cutoff_hz) * two_pi * equal;
+    const double entry = fd[family][order][i];
+    const double normalized = kind == Kind::lowpass ? entry : 1.0 / entry;
+    return static_cast<float>(normalized / denominator);
 }
 
+}  // namespace
+
 Elements element_values(const Specification& spec) {
-    const bool low = spec.kind == Kind::lowpass;
-    const int p = row_of(spec.family);
-    // Formed left to right in double; only the stored result is single.
-    const double denominator = static_cast<double>(spec.fc) * two_pi * spec.equal;
     Elements e;
-    for (int i = 1; i <= spec.n; ++i) {
-        const double entry = fd[p][spec.n][i];
-        const double normalized = low ? entry : 1.0 / entry;
-        e.c[i] = static_cast<float>(normalized / denominator);
-    }
+    for (int i = 1; i <= spec.n; ++i) e.c[i] = element_value(row_of(spec.family), spec.kind, spec.n, i, spec.fc, spec.equal);
     return e;
 }
 

@@ -19,4 +19,5 @@ Elements element_values(const Specification& spec);
 // or without their full precision), where nothing can be drawn or built.
 bool within_single_precision(const Specification& spec, const Elements& elements);
 
+
 }  // namespace quelvane

@@ -6,7 +6,7 @@
 #include "console/input.h"
 #include "console/output.h"
 #include "console/terminal.h"
-#include "design/specification.h"
+#include "design/elements.h"
 #include "report/search_data.h"
 
 namespace quelvane {
@@ -28,12 +28,12 @@ constexpr double nano = 1.0e-9;
 // Asks until read gives a number that accept takes; a non-number goes with
 // the rest of its line. Each question is on screen before its answer is
 // waited for. False when the input ends first, or once output fails, as
-// nobody can see the questions any more.
+// nobody can see the questions any more (flush then says why).
 template <typename Read, typename Accept>
 bool ask(std::u32string_view question, Read read, Accept accept) {
     for (;;) {
         console::write(question);
-        if (!console::flush()) return false;
+        if (console::flush() != 0) return false;
         switch (read()) {
             case console::Answer::end:
                 return false;
@@ -53,8 +53,10 @@ bool ask_integer(std::u32string_view question, int low, int high, int& answer) {
 }
 
 // The answer in base units: read, times factor, stored to single precision.
-// It must be positive and finite, as the element values divide by it.
-bool ask_real(std::u32string_view question, double factor, float& answer) {
+// It must be positive and finite, as the element values divide by it, and
+// fit what the question asks besides.
+template <typename Fits>
+bool ask_real(std::u32string_view question, double factor, float& answer, Fits fits) {
     float converted = 0.0f;
     const auto read = [&] {
         float typed = 0.0f;
@@ -62,7 +64,8 @@ bool ask_real(std::u32string_view question, double factor, float& answer) {
         converted = static_cast<float>(typed * factor);
         return read;
     };
-    if (!ask(question, read, [&] { return converted > 0.0f && std::isfinite(converted); })) return false;
+    const auto accept = [&] { return converted > 0.0f && std::isfinite(converted) && fits(converted); };
+    if (!ask(question, read, accept)) return false;
     answer = converted;
     return true;
 }
@@ -79,6 +82,16 @@ struct Answers {
     }
 };
 
+// The equal element, last of the answers, must leave every element value a
+// normal float: an infinite or vanished element is no design.
+bool ask_equal_element(std::u32string_view question, double factor, Answers& a, float& answer) {
+    return ask_real(question, factor, answer, [&a](float equal) {
+        Specification spec = a.specification();
+        spec.equal = equal;
+        return within_single_precision(spec, element_values(spec));
+    });
+}
+
 bool ask_design(Answers& a) {
     if (!ask_integer(type_question, 1, 3, a.t)) return false;
     if (!ask_integer(kind_question, 1, 2, a.k)) return false;
@@ -90,31 +103,44 @@ bool ask_design(Answers& a) {
     } else {
         a.p = a.t - 1;
     }
-    if (!ask_real(cutoff_question, kilo, a.fc)) return false;
-    if (a.k == 1) return ask_real(resistor_question, kilo, a.r);
-    return ask_real(capacitor_question, nano, a.cp);
+    if (!ask_real(cutoff_question, kilo, a.fc, [](float) { return true; })) return false;
+    if (a.k == 1) return ask_equal_element(resistor_question, kilo, a, a.r);
+    return ask_equal_element(capacitor_question, nano, a, a.cp);
 }
 
 }  // namespace
 
-int design() {
+Ending design() {
     console::write(banner);
     Answers answers;
-    if (!ask_design(answers)) {
+    const bool complete = ask_design(answers);
+    if (complete) {
+        if (answers.t != 3) console::write(U"\n\n");
+        search_data(answers.specification());
+    } else {
         console::write(U"\n");
-        console::flush();
-        return 1;
     }
-    if (answers.t != 3) console::write(U"\n\n");
-    search_data(answers.specification());
-    return console::flush() ? 0 : 1;
+    // Output that failed is told before an end of input: nobody may have
+    // seen the questions.
+    if (const int failure = console::flush(); failure != 0) return {Ending::Way::output_failed, failure};
+    return {complete ? Ending::Way::report_out : Ending::Way::input_ended};
 }
 
 int run_dialogue() {
     console::start();
-    const int status = design();
-    if (status == 0) console::wait_for_key();
-    return status;
+    const Ending ending = design();
+    switch (ending.way) {
+        case Ending::Way::report_out:
+            console::wait_for_key();
+            return 0;
+        case Ending::Way::input_ended:
+            console::tell("quelvane: the input ended before the design was complete\n");
+            return 1;
+        case Ending::Way::output_failed:
+            console::tell_output_failure(ending.failure);
+            return 1;
+    }
+    return 1;
 }
 
 }  // namespace quelvane

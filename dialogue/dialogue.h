@@ -6,8 +6,14 @@ namespace quelvane {
 // the exit status.
 int run_dialogue();
 
-// The questions and the report, on the console as it is set: 0 when the
-// report is out, 1 when the input ended first or output failed.
-int design();
+// How the questions and the report ended: the report out, the input ended
+// before the design was complete, or output could not be written.
+struct Ending {
+    enum class Way { report_out, input_ended, output_failed } way = Way::report_out;
+    int failure = 0;  // output_failed: why, as console::flush returned it
+};
+
+// The questions and the report, on the console as it is set.
+Ending design();
 
 }  // namespace quelvane

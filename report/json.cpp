@@ -29,6 +29,15 @@ Json elements_json(const Section& s) {
     return elements;
 }
 
+// Where the netlist places each element, by the same names.
+Json roles_json(const Section& s) {
+    Json roles = Json::object();
+    Part parts[6];
+    const int count = parts_of(s, parts);
+    for (int i = 0; i < count; ++i) roles[reference_of(parts[i])] = role_name(parts[i].role);
+    return roles;
+}
+
 Json section_json(const Result& r, int i) {
     const Section& s = r.built.sections[i];
     const SectionFigures& f = r.analysis.sections[i];
@@ -46,6 +55,7 @@ Json section_json(const Result& r, int i) {
     j["q"] = f.built.q;
     if (compared) j["ideal_q"] = f.ideal.q;
     j["gbw_hz"] = f.gbw_hz;
+    j["roles"] = roles_json(s);
     Json sensitivity = Json::object();
     Part parts[6];
     const int count = parts_of(s, parts);

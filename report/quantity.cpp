@@ -256,10 +256,4 @@ std::string figure_text(double value) {
     return {digits, decimal_text(value, 4, digits)};
 }
 
-int columns(std::u32string_view text) {
-    int width = 0;
-    for (char32_t ch : text) width += ch < 0x80 ? 1 : 2;
-    return width;
-}
-
 }  // namespace quelvane

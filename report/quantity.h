@@ -58,8 +58,4 @@ inline std::string utf8_of(const Text& text) { return utf8_of(text.view()); }
 // trailing zeros: 40, 35.21.
 std::string figure_text(double value);
 
-// Columns a text takes: every character beyond ASCII is a double-byte
-// character, two columns wide.
-int columns(std::u32string_view text);
-
 }  // namespace quelvane

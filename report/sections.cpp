@@ -1,5 +1,6 @@
 #include "report/sections.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -14,7 +15,7 @@ namespace quelvane {
 
 namespace {
 
-// One line of the table, padded by columns.
+// One line of text, padded by columns as it is written.
 struct Line {
     char32_t chars[160];
     std::size_t length = 0;
@@ -23,7 +24,7 @@ struct Line {
     Line& add(std::u32string_view text) {
         for (char32_t ch : text)
             if (length < sizeof chars / sizeof chars[0]) chars[length++] = ch;
-        width += columns(text);
+        width += console::unfilled_columns(text);
         return *this;
     }
     Line& add_ascii(std::string_view text) {
@@ -33,24 +34,46 @@ struct Line {
         }
         return *this;
     }
-    // Spaces up to the column; two at least after a text that reaches it.
     Line& to(int column) {
-        if (width > 0 && width >= column - 1) add(U"  ");
         while (width < column) add(U" ");
         return *this;
     }
+    // Without fillers: the table keeps its columns by counting them, and its
+    // lines end where their text does, in a file as on a terminal.
     void write() {
-        // No trailing blanks of its own (an ambiguous character's filler
-        // is the console's).
         while (length > 0 && chars[length - 1] == U' ') --length;
         add(U"\n");
-        console::write({chars, length});
+        console::write_unfilled({chars, length});
     }
 };
 
-// Where each column starts.
-constexpr int part_column = 9, role_column = 15, value_column = 25, figure_column = 38, ideal_column = 46,
-              built_column = 57, change_column = 68;
+enum Column { section_column, part_column, role_column, value_column, figure_column, ideal_column, built_column,
+              change_column, column_count };
+
+// Where each column starts at the least; further right, by the same amount
+// in every row, when the widest text before it needs the room.
+constexpr int least_start[column_count] = {0, 9, 15, 25, 38, 46, 57, 68};
+
+// Two spaces at least between the widest text of a column and the next.
+constexpr int gap = 2;
+
+// One row of the table: a text in each column, or none.
+struct Row {
+    Text cells[column_count];
+
+    Text& operator[](Column c) { return cells[c]; }
+};
+
+struct Layout {
+    int start[column_count] = {};
+};
+
+void write_row(const Row& row, const Layout& layout) {
+    Line line;
+    for (int c = 0; c < column_count; ++c)
+        if (row.cells[c].length > 0) line.to(layout.start[c]).add(row.cells[c].view());
+    line.write();
+}
 
 std::u32string_view unit_of(bool resistor) { return resistor ? U"Ω" : U"F"; }
 
@@ -80,43 +103,70 @@ void write_title(const Result& r) {
     line.write();
 }
 
-void write_heading(bool compared) {
-    Line line;
-    line.add_ascii("Section").to(part_column).add_ascii("Part").to(role_column).add_ascii("Role").to(value_column);
-    line.add_ascii("Value").to(figure_column).add_ascii("Figure").to(ideal_column);
+Row heading(bool compared) {
+    Row row;
+    row[section_column].add_ascii("Section");
+    row[part_column].add_ascii("Part");
+    row[role_column].add_ascii("Role");
+    row[value_column].add_ascii("Value");
+    row[figure_column].add_ascii("Figure");
     if (compared) {
-        line.add_ascii("Ideal").to(built_column).add_ascii("Built").to(change_column).add_ascii("Change");
+        row[ideal_column].add_ascii("Ideal");
+        row[built_column].add_ascii("Built");
+        row[change_column].add_ascii("Change");
     } else {
-        line.add_ascii("Value");
+        row[ideal_column].add_ascii("Value");
     }
-    line.write();
+    return row;
 }
 
-void write_section(const Section& section, const SectionFigures& f, bool compared, int number) {
+// The rows of one section: an element to a row, its figures beside the first ones.
+int section_rows(const Section& section, const SectionFigures& f, bool compared, int number, Row rows[6]) {
     Part parts[6];
     Figure figures[4];
     const int part_count = parts_of(section, parts);
     const int figure_count = figures_of_section(section, f, figures);
-    for (int row = 0; row < part_count || row < figure_count; ++row) {
-        Line line;
-        if (row == 0) line.add_ascii(std::to_string(number));
-        if (row < part_count) {
-            const Part& p = parts[row];
-            line.to(part_column).add_ascii(reference_of(p)).to(role_column).add_ascii(role_name(p.role)).to(value_column);
-            line.add(quantity(p.value, unit_of(p.resistor())).view());
+    const int count = std::max(part_count, figure_count);
+    for (int i = 0; i < count; ++i) {
+        Row& row = rows[i];
+        if (i == 0) row[section_column].add_ascii(std::to_string(number));
+        if (i < part_count) {
+            const Part& p = parts[i];
+            row[part_column].add_ascii(reference_of(p));
+            row[role_column].add_ascii(role_name(p.role));
+            row[value_column] = quantity(p.value, unit_of(p.resistor()));
         }
-        if (row < figure_count) {
-            const Figure& f = figures[row];
-            line.to(figure_column).add_ascii(f.name).to(ideal_column);
+        if (i < figure_count) {
+            const Figure& f = figures[i];
+            row[figure_column].add_ascii(f.name);
             if (!compared) {
-                line.add(f.shown(f.built).view());
+                row[ideal_column] = f.shown(f.built);
             } else {
-                line.add(f.shown(f.ideal).view()).to(built_column).add(f.shown(f.built).view());
-                line.to(change_column).add(percent(f.built / f.ideal - 1).view());
+                row[ideal_column] = f.shown(f.ideal);
+                row[built_column] = f.shown(f.built);
+                row[change_column] = percent(f.built / f.ideal - 1);
             }
         }
-        line.write();
     }
+    return count;
+}
+
+// The columns placed by the widest text of each over the whole table.
+Layout layout_of(const Result& r, const Row& heading) {
+    int widest[column_count] = {};
+    const auto take = [&](const Row& row) {
+        for (int c = 0; c < column_count; ++c) widest[c] = std::max(widest[c], console::unfilled_columns(row.cells[c].view()));
+    };
+    take(heading);
+    for (int i = 0; i < r.built.count; ++i) {
+        Row rows[6];
+        const int row_count = section_rows(r.built.sections[i], r.analysis.sections[i], r.analysis.compared, i + 1, rows);
+        for (int k = 0; k < row_count; ++k) take(rows[k]);
+    }
+    Layout layout;
+    for (int c = 1; c < column_count; ++c)
+        layout.start[c] = std::max(least_start[c], layout.start[c - 1] + widest[c - 1] + gap);
+    return layout;
 }
 
 // What the standard values do to the whole filter, in one line.
@@ -195,13 +245,17 @@ void write_stopband(const Result& r) {
 }  // namespace
 
 void write_sections(const Result& r) {
+    const bool compared = r.analysis.compared;
+    const Row head = heading(compared);
+    const Layout layout = layout_of(r, head);
     write_title(r);
     console::write(U"\n");
-    const bool compared = r.analysis.compared;
-    write_heading(compared);
+    write_row(head, layout);
     for (int i = 0; i < r.built.count; ++i) {
         if (i > 0) console::write(U"\n");
-        write_section(r.built.sections[i], r.analysis.sections[i], compared, i + 1);
+        Row rows[6];
+        const int row_count = section_rows(r.built.sections[i], r.analysis.sections[i], compared, i + 1, rows);
+        for (int k = 0; k < row_count; ++k) write_row(rows[k], layout);
     }
     console::write(U"\n");
     if (compared) write_summary(r);

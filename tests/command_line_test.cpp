@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -76,12 +77,17 @@ TEST(CommandLine, TheDrawingIsTheDialoguesReport) {
     EXPECT_EQ(run_command(designs[1].arguments, narrow).output, filled(report_highpass_3.substr(2)));
 }
 
-TEST(CommandLine, TheDrawingIsTheDialoguesReportInCodePage932) {
-    if (std::setlocale(LC_ALL, "ja_JP.CP932") == nullptr) {
-        if (std::getenv("CI") != nullptr) FAIL() << "the locale ja_JP.CP932 is missing";
-        GTEST_SKIP() << "no locale ja_JP.CP932";
-    }
+// Where the locale of code page 932 is missing, its tests are skipped; in CI
+// it must be there.
+bool without_cp932_locale() {
+    const bool missing = std::setlocale(LC_ALL, "ja_JP.CP932") == nullptr;
     std::setlocale(LC_ALL, "C");
+    if (missing && std::getenv("CI") != nullptr) ADD_FAILURE() << "the locale ja_JP.CP932 is missing";
+    return missing;
+}
+
+TEST(CommandLine, TheDrawingIsTheDialoguesReportInCodePage932) {
+    if (without_cp932_locale()) GTEST_SKIP() << "no locale ja_JP.CP932";
     expect_same_as_dialogue(cp932, in_cp932, in_cp932);
 }
 
@@ -200,19 +206,23 @@ std::string golden(const std::string& name) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+struct Whole {
+    const char* name;
+    Arguments arguments;
+};
+
+const Whole wholes[] = {
+    {"chebyshev-lowpass-7", {"--chebyshev=0.5", "--lowpass", "-n", "7", "-f", "1.5k", "-R", "10k"}},
+    {"bessel-highpass-6", {"--bessel", "--highpass", "-n", "6", "-f", "330", "-C", "47n"}},
+    {"chebyshev-lowpass-5-e24", {"--chebyshev=1", "--lowpass", "-n", "5", "-f", "10k", "-R", "10k", "--series=E24"}},
+    {"butterworth-highpass-3-e12", {"--butterworth", "--highpass", "-n", "3", "-f", "100", "-C", "2u2", "--series=E12"}},
+};
+
 // Whole outputs, the same on every platform: the sections table's layout,
 // the netlist and the JSON as they stand (their numbers are checked against
 // the mathematics elsewhere).
 TEST(CommandLine, EveryFormatWhole) {
-    const struct {
-        const char* name;
-        Arguments arguments;
-    } designs[] = {
-        {"chebyshev-lowpass-7", {"--chebyshev=0.5", "--lowpass", "-n", "7", "-f", "1.5k", "-R", "10k"}},
-        {"bessel-highpass-6", {"--bessel", "--highpass", "-n", "6", "-f", "330", "-C", "47n"}},
-        {"chebyshev-lowpass-5-e24", {"--chebyshev=1", "--lowpass", "-n", "5", "-f", "10k", "-R", "10k", "--series=E24"}},
-    };
-    for (const auto& d : designs) {
+    for (const Whole& d : wholes) {
         for (const char* format : {"sections", "spice", "json"}) {
             Arguments a = d.arguments;
             a.push_back(std::string("--format=") + format);
@@ -235,11 +245,102 @@ TEST(CommandLine, EveryFormatWhole) {
     // The drawing with standard values where the computed ones stood.
     EXPECT_EQ(run_command({"--chebyshev=1", "--lowpass", "-n", "5", "-f", "10k", "-R", "10k", "--series=E24"}, plain).output,
               golden("chebyshev-lowpass-5-e24.drawing"));
-    // The sections table in the filled form: ambiguous characters with fillers.
-    const Finished narrow_table = run_command({"--chebyshev=0.5", "--lowpass", "-n", "7", "-f", "1.5k", "-R", "10k",
-                                               "--format=sections"},
-                                              narrow);
-    EXPECT_EQ(narrow_table.output, filled(golden("chebyshev-lowpass-7.sections")));
+}
+
+Arguments as_sections(Arguments arguments) {
+    arguments.push_back("--format=sections");
+    return arguments;
+}
+
+// The table is text for files and pipes: no filler after µ or Ω, which
+// count one column in UTF-8 whatever the terminal draws, so the bytes are
+// the same in the filled form and the plain one.
+TEST(CommandLine, TheSectionsTableIsTheSameInEitherUtf8Form) {
+    for (const Whole& d : wholes)
+        for (const Environment& environment : {plain, narrow}) {
+            const Finished f = run_command(as_sections(d.arguments), environment);
+            const std::string what = std::string(d.name) + " " + environment.back();
+            EXPECT_EQ(f.status, 0) << what;
+            EXPECT_EQ(f.output, golden(std::string(d.name) + ".sections")) << what;
+        }
+}
+
+// In code page 932 µ and Ω are double-byte, two columns each; the golden
+// file holds the same text in UTF-8.
+TEST(CommandLine, TheSectionsTableInCodePage932) {
+    if (without_cp932_locale()) GTEST_SKIP() << "no locale ja_JP.CP932";
+    for (const Whole& d : wholes) {
+        const Finished f = run_command(as_sections(d.arguments), cp932);
+        EXPECT_EQ(f.status, 0) << d.name;
+        EXPECT_EQ(f.output, to_cp932(golden(std::string(d.name) + ".cp932.sections"))) << d.name;
+    }
+}
+
+// A table's cell: the column it starts at and its text. Cells stand apart
+// by two spaces or more; a value's own spaces are single.
+struct Cell {
+    int column;
+    std::string text;
+};
+
+std::vector<Cell> cells_of(std::string_view line, int (*width)(std::string_view)) {
+    std::vector<Cell> cells;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        if (i == line.size()) break;
+        size_t end = line.find("  ", i);
+        if (end == std::string_view::npos) end = line.size();
+        cells.push_back({width(line.substr(0, i)), std::string(line.substr(i, end - i))});
+        i = end;
+    }
+    return cells;
+}
+
+int utf8_columns(std::string_view text) { return columns(text, 1); }
+int cp932_columns(std::string_view bytes) { return static_cast<int>(bytes.size()); }
+
+// Every cell of every row starts where a heading does, however wide the
+// values: the figures stand in their own column past the widest value.
+void expect_columns_line_up(const Environment& environment, int (*width)(std::string_view)) {
+    const Arguments extremes[] = {
+        {"--butterworth", "--lowpass", "-n", "4", "-f", "1k", "-R", "1e-30"},
+        {"--bessel", "--highpass", "-n", "5", "-f", "1k", "-C", "1e-30"},
+        {"--chebyshev=2", "--highpass", "-n", "5", "-f", "1e20", "-C", "1e-30", "--series=E24"},
+        {"--chebyshev=0.25", "--lowpass", "-n", "3", "-f", "1e-20", "-R", "1e10", "--series=E6"},
+        {"--butterworth", "--highpass", "-n", "3", "-f", "100", "-C", "2u2", "--series=E12"},
+        {"--bessel", "--lowpass", "-n", "6", "-f", "10", "-R", "100"},
+    };
+    for (const Arguments& a : extremes) {
+        const std::string what = a[6] + " " + a[7];
+        const Finished f = run_command(as_sections(a), environment);
+        ASSERT_EQ(f.status, 0) << what << ": " << described(f);
+        std::vector<std::string> lines;
+        for (size_t at = 0, end; (end = f.output.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(f.output.substr(at, end - at));
+        ASSERT_GT(lines.size(), 4u) << what;
+        std::vector<int> starts;
+        for (const Cell& c : cells_of(lines[2], width)) starts.push_back(c.column);
+        ASSERT_GE(starts.size(), 6u) << what << ": " << lines[2];
+        int figures = 0;
+        for (size_t i = 3; i < lines.size() && !lines[i].ends_with("of the ideal"); ++i)
+            for (const Cell& c : cells_of(lines[i], width)) {
+                EXPECT_NE(std::find(starts.begin(), starts.end(), c.column), starts.end())
+                    << what << ": '" << c.text << "' at column " << c.column << " in\n" << f.output;
+                if (c.text == "f0" && c.column == starts[4]) ++figures;
+            }
+        EXPECT_EQ(figures, std::stoi(a[3]) / 2) << what << "\n" << f.output;
+    }
+}
+
+TEST(CommandLine, TheSectionsColumnsStandPastTheWidestValue) {
+    expect_columns_line_up(plain, utf8_columns);
+    expect_columns_line_up(narrow, utf8_columns);
+}
+
+TEST(CommandLine, TheSectionsColumnsStandPastTheWidestValueInCodePage932) {
+    if (without_cp932_locale()) GTEST_SKIP() << "no locale ja_JP.CP932";
+    expect_columns_line_up(cp932, cp932_columns);
 }
 
 TEST(CommandLine, FailedOutputIsNoSuccess) {
@@ -261,3 +362,24 @@ TEST(CommandLine, FailedOutputIsNoSuccess) {
 }
 
 }  // namespace
+
+// Standard output that cannot be written, a full disk or closed: one line on
+// standard error says why, whatever was to be written there.
+TEST(CommandLine, OutputThatCannotBeWrittenIsTold) {
+    const struct {
+        Redirection output;
+        const char* reason;
+    } outputs[] = {{{"/dev/full"}, "No space left on device"}, {{""}, "Bad file descriptor"}};
+    const Arguments runs[] = {good_but({"--format=drawing"}), good_but({"--format=sections"}),
+                              good_but({"--format=spice"}),   good_but({"--format=json"}),
+                              good_but({"--format=response"}), {"--help"},
+                              {"--version"}};
+    for (const auto& o : outputs) {
+        for (const Arguments& arguments : runs) {
+            const Finished f = run_redirected(o.output, "", narrow, arguments);
+            const std::string what = (o.output.path.empty() ? "closed, " : o.output.path + ", ") + arguments.back();
+            EXPECT_EQ(f.status, 1) << what;
+            EXPECT_EQ(f.error, "quelvane: cannot write the output: " + std::string(o.reason) + "\n") << what;
+        }
+    }
+}

@@ -77,6 +77,17 @@ const Case hostile[] = {
     {"end after a sign", "1 1 2 +", "TKOCC", nullptr},
 };
 
+// An equal element that puts the element values beyond single precision
+// (infinite, zero or denormal) is out of range like any other answer.
+const Case beyond_single_precision[] = {
+    {"low-pass, infinite capacitors", "1 1 2 1e-30 1e-30\n1e10\n", "TKOCRR", &report_lowpass_2_tera},
+    {"low-pass, capacitors of zero", "1 1 2 1e30 1e30\n1e-11\n", "TKOCRR", &report_lowpass_2_below_pico},
+    {"high-pass, infinite resistors", "1 2 2 1e-30 1e-30\n1e22\n", "TKOCNN", &report_highpass_2_tera},
+    {"high-pass, resistors of zero", "1 2 2 1e30 1e30\n0.01\n", "TKOCNN", &report_highpass_2_below_pico},
+    {"order 4, and then the input ends", "1\n1\n4\n1e-30\n1e-30\n", "TKOCRR", nullptr},
+    {"denormal capacitors", "1 1 2 1e35 0.01", "TKOCRR", nullptr},
+};
+
 void expect_transcripts(const auto& table) {
     for (const Case& c : table) {
         std::string expected = banner + questions(c.asked);
@@ -89,12 +100,18 @@ void expect_transcripts(const auto& table) {
         const Finished run = test::run(c.input, plain);
         EXPECT_TRUE(run.output == expected) << c.what << "\n" << run.output.substr(0, 2000);
         EXPECT_EQ(run.status, c.report != nullptr ? 0 : 1) << c.what;
+        EXPECT_EQ(run.error, c.report != nullptr ? "" : "quelvane: the input ended before the design was complete\n")
+            << c.what;
     }
 }
 
 TEST(Dialogue, TranscriptsThroughAPipe) { expect_transcripts(cases); }
 
 TEST(Dialogue, HostileInputEndsInADefinedWay) { expect_transcripts(hostile); }
+
+TEST(Dialogue, ElementValuesBeyondSinglePrecisionAskTheElementAgain) {
+    expect_transcripts(beyond_single_precision);
+}
 
 TEST(Dialogue, AChebyshevDesignHasNoBlankLinesBeforeTheReport) {
     const Finished run = test::run("3 1 2 2 1 10", plain);
@@ -130,6 +147,8 @@ int status_writing_to(Open open_output) {
         dup2(in[0], 0);
         close(in[0]);
         close(in[1]);
+        // What it says there is checked elsewhere.
+        dup2(open("/dev/null", O_WRONLY), 2);
         open_output();
         exec_program({});
     }
@@ -160,6 +179,19 @@ TEST(Dialogue, OutputThatCannotBeWrittenNeverEndsWithSuccess) {
 
     const int closed = status_writing_to([] { close(1); });
     EXPECT_TRUE(WIFEXITED(closed) && WEXITSTATUS(closed) == 1) << closed;
+}
+
+// Output that cannot be written says why, from the first question on, also
+// when the input would end there too.
+TEST(Dialogue, OutputThatCannotBeWrittenIsTold) {
+    for (const char* input : {"1 1 7 1 10\n", "1 1", ""}) {
+        const Finished full = run_redirected({"/dev/full"}, input, plain);
+        EXPECT_EQ(full.status, 1) << input;
+        EXPECT_EQ(full.error, "quelvane: cannot write the output: No space left on device\n") << input;
+        const Finished closed = run_redirected({""}, input, plain);
+        EXPECT_EQ(closed.status, 1) << input;
+        EXPECT_EQ(closed.error, "quelvane: cannot write the output: Bad file descriptor\n") << input;
+    }
 }
 
 }  // namespace

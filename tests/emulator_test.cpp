@@ -35,14 +35,21 @@ class Emulator {
 public:
     // A socket of each emulator's own: a server being killed may still hold the last one.
     explicit Emulator(const std::string& command)
-        : socket_((std::filesystem::temp_directory_path() /
-                   ("quelvane-tmux-" + std::to_string(getpid()) + "-" + std::to_string(++made)))
-                      .string()) {
+        : socket_((std::filesystem::temp_directory_path() / (socket_prefix() + std::to_string(++made))).string()) {
         std::system((tmux() + " -f /dev/null new-session -d -x 100 -y 50 " + quoted(command)).c_str());
     }
-    ~Emulator() { std::system((tmux() + " kill-server 2>/dev/null").c_str()); }
+    // The server leaves its socket behind when it is killed.
+    ~Emulator() {
+        std::system((tmux() + " kill-server 2>/dev/null").c_str());
+        std::error_code ignored;
+        std::filesystem::remove(socket_, ignored);
+    }
     Emulator(const Emulator&) = delete;
     Emulator& operator=(const Emulator&) = delete;
+
+    // The sockets of this run's emulators start with it.
+    static std::string socket_prefix() { return "quelvane-tmux-" + std::to_string(getpid()) + "-"; }
+    const std::string& socket() const { return socket_; }
 
     std::string screen() const { return output_of(tmux() + " capture-pane -p"); }
     void keys(const std::string& keys) const { std::system((tmux() + " send-keys " + keys).c_str()); }
@@ -170,6 +177,23 @@ TEST(Emulator, TheDrawingStandsOnItsJunctionsAndTheLineKeepsItsText) {
         expect_strokes_joined({lines.begin() + static_cast<long>(first), lines.begin() + static_cast<long>(first) + 6},
                               d.answers);
     }
+}
+
+// The sockets in this run's name, in the temporary directory.
+std::vector<std::string> sockets_left() {
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+        if (entry.path().filename().string().starts_with(Emulator::socket_prefix())) left.push_back(entry.path());
+    return left;
+}
+
+TEST(Emulator, LeavesNoSocketBehind) {
+    REQUIRE_COMMAND("tmux", "tmux");
+    {
+        const Emulator tmux("sleep 60");
+        ASSERT_TRUE(std::filesystem::exists(tmux.socket())) << tmux.socket();
+    }
+    EXPECT_EQ(sockets_left(), std::vector<std::string>{});
 }
 
 }  // namespace

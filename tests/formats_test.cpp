@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <numbers>
 #include <regex>
@@ -235,6 +237,56 @@ TEST(Formats, TheJsonIsTheSectionsTableAndTheNetlist) {
         }
         EXPECT_EQ(row, rows.size()) << d.name();
     }
+}
+
+// Each element's place as the netlist wires it: to ground a shunt element,
+// to its own section's op-amp output a feedback element, and otherwise a
+// series one, from junction to junction along the signal's way.
+std::map<std::string, std::string> places_in(const std::string& netlist) {
+    std::map<std::string, std::string> places;
+    std::istringstream lines(netlist);
+    std::string line;
+    std::vector<std::vector<std::string>> section;  // its elements' name and nodes
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> w{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+        if (w.size() == 4 && (w[0][0] == 'R' || w[0][0] == 'C') && w[0] != "Rdc" && w[0] != "Cint") {
+            section.push_back(w);
+        } else if (w.size() == 5 && w[0].starts_with("XU") && w[4] == "opamp") {
+            const std::string& output = w[3];
+            for (const auto& e : section)
+                places[e[0]] = e[1] == "0" || e[2] == "0" ? "shunt" : e[1] == output || e[2] == output ? "feedback" : "series";
+            section.clear();
+        }
+    }
+    return places;
+}
+
+TEST(Formats, TheJsonRolesAreWhereTheNetlistPlacesEachElement) {
+    for (const char* series : {static_cast<const char*>(nullptr), "--series=E12"})
+        for (const Design& d : every_design()) {
+            const Json j = json_of(d, series);
+            Arguments spice = d.arguments("--format=spice");
+            if (series != nullptr) spice.push_back(series);
+            const std::map<std::string, std::string> places = places_in(run_command(spice).output);
+            size_t named = 0;
+            for (const Json& s : j["sections"]) {
+                ASSERT_TRUE(s.contains("roles")) << d.name();
+                // The roles follow every other key, and name the elements in their order.
+                EXPECT_EQ(std::prev(s.end()).key(), "roles") << d.name();
+                std::vector<std::string> elements, roles;
+                for (const auto& [name, value] : s["elements"].items()) elements.push_back(name);
+                for (const auto& [name, role] : s["roles"].items()) {
+                    roles.push_back(name);
+                    ASSERT_TRUE(places.contains(name)) << d.name() << ", " << name;
+                    EXPECT_EQ(role, places.at(name)) << d.name() << ", " << name;
+                }
+                EXPECT_EQ(roles, elements) << d.name();
+                named += roles.size();
+            }
+            EXPECT_EQ(named, places.size()) << d.name();
+            EXPECT_EQ(named, static_cast<size_t>(d.order) * 2) << d.name();
+        }
 }
 
 }  // namespace

@@ -27,11 +27,25 @@ void put(int fd, const std::string& text) {
     if (write(fd, text.data(), text.size()) < 0) _exit(125);
 }
 
+// In the child, before the program starts.
+void redirect_output(const Redirection& output) {
+    if (output.path.empty()) {
+        close(STDOUT_FILENO);
+        return;
+    }
+    const int fd = open(output.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) _exit(126);
+    if (fd != STDOUT_FILENO) {
+        dup2(fd, STDOUT_FILENO);
+        close(fd);
+    }
+}
+
 // Runs the program in the foreground of the terminal on standard input, as
 // a shell with job control does, then reports on the terminal how it ended
 // and what it left behind.
 [[noreturn]] void shell(const Environment& environment, const Arguments& arguments, int program_input,
-                        int program_output) {
+                        int program_output, const std::optional<Redirection>& output) {
     signal(SIGTTOU, SIG_IGN);
     const pid_t child = fork();
     if (child == 0) {
@@ -40,6 +54,7 @@ void put(int fd, const std::string& text) {
         signal(SIGTTOU, SIG_DFL);
         if (program_input >= 0) dup2(program_input, 0);
         if (program_output >= 0) dup2(program_output, 1);
+        if (output) redirect_output(*output);
         exec_program(environment, arguments);
     }
     setpgid(child, child);
@@ -108,21 +123,27 @@ void exec_program(const Environment& environment, const Arguments& arguments) {
     _exit(127);
 }
 
-Process Process::piped(const Environment& environment, const Arguments& arguments) {
-    int in[2], out[2], err[2];
-    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
+Process Process::piped(const Environment& environment, const Arguments& arguments,
+                       const std::optional<Redirection>& output) {
+    int in[2], out[2] = {-1, -1}, err[2];
+    if (pipe(in) != 0 || (!output && pipe(out) != 0) || pipe(err) != 0) throw std::runtime_error("pipe");
     Process p;
     p.pid = fork();
     if (p.pid == 0) {
         setsid();
         dup2(in[0], 0);
-        dup2(out[1], 1);
+        if (output) {
+            redirect_output(*output);
+        } else {
+            dup2(out[1], 1);
+        }
         dup2(err[1], 2);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+            if (fd > STDERR_FILENO) close(fd);
         exec_program(environment, arguments);
     }
     close(in[0]);
-    close(out[1]);
+    if (out[1] >= 0) close(out[1]);
     close(err[1]);
     p.input = in[1];
     p.output_fd = out[0];
@@ -131,7 +152,8 @@ Process Process::piped(const Environment& environment, const Arguments& argument
     return p;
 }
 
-Process Process::on_terminal(const Environment& environment, Pipes pipes, const Arguments& arguments) {
+Process Process::on_terminal(const Environment& environment, Pipes pipes, const Arguments& arguments,
+                             const std::optional<Redirection>& output) {
     int in[2] = {-1, -1}, out[2] = {-1, -1};
     if (pipes.input && pipe(in) != 0) throw std::runtime_error("pipe");
     if (pipes.output && pipe(out) != 0) throw std::runtime_error("pipe");
@@ -143,7 +165,7 @@ Process Process::on_terminal(const Environment& environment, Pipes pipes, const 
     if (p.pid == 0) {
         if (in[1] >= 0) close(in[1]);
         if (out[0] >= 0) close(out[0]);
-        shell(environment, arguments, in[0], out[1]);
+        shell(environment, arguments, in[0], out[1], output);
     }
     if (in[0] >= 0) close(in[0]);
     if (out[1] >= 0) close(out[1]);
@@ -309,8 +331,9 @@ std::string Process::screen() const { return std::regex_replace(output, report_p
 
 namespace {
 
-Finished run_once(std::string_view input, const Environment& environment, const Arguments& arguments) {
-    Process p = Process::piped(environment, arguments);
+Finished run_once(std::string_view input, const Environment& environment, const Arguments& arguments,
+                  const std::optional<Redirection>& output) {
+    Process p = Process::piped(environment, arguments, output);
     p.send(input);
     p.close_input();
     const int status = p.finish(20s);
@@ -326,13 +349,23 @@ bool runner_failed_to_start(const Finished& finished) {
            finished.error.empty();
 }
 
+Finished run_retried(std::string_view input, const Environment& environment, const Arguments& arguments,
+                     const std::optional<Redirection>& output) {
+    Finished finished = run_once(input, environment, arguments, output);
+    for (int retry = 0; retry < 3 && runner_failed_to_start(finished); ++retry)
+        finished = run_once(input, environment, arguments, output);
+    return finished;
+}
+
 }  // namespace
 
 Finished run(std::string_view input, const Environment& environment, const Arguments& arguments) {
-    Finished finished = run_once(input, environment, arguments);
-    for (int retry = 0; retry < 3 && runner_failed_to_start(finished); ++retry)
-        finished = run_once(input, environment, arguments);
-    return finished;
+    return run_retried(input, environment, arguments, std::nullopt);
+}
+
+Finished run_redirected(const Redirection& output, std::string_view input, const Environment& environment,
+                        const Arguments& arguments) {
+    return run_retried(input, environment, arguments, output);
 }
 
 std::string described(const Finished& finished) {

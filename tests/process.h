@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,16 @@ std::string described(const Finished& finished);
 // Feeds input through a pipe, closes it, and collects everything written.
 Finished run(std::string_view input, const Environment& environment, const Arguments& arguments = {});
 
+// Standard output as a shell redirects it instead of a pipe: to the file at
+// path, opened for writing (`>path`), or closed (`>&-`) when path is empty.
+struct Redirection {
+    std::string path;
+};
+
+// The same with standard output redirected: Finished::output stays empty.
+Finished run_redirected(const Redirection& output, std::string_view input, const Environment& environment,
+                        const Arguments& arguments = {});
+
 // A command line with nothing on standard input.
 Finished run_command(const Arguments& arguments, const Environment& environment = {"LC_ALL=C.UTF-8"});
 
@@ -39,13 +50,17 @@ struct Pipes {
 
 class Process {
 public:
-    // Pipes for standard input, output and error, in a session of its own.
-    static Process piped(const Environment& environment, const Arguments& arguments = {});
+    // Pipes for standard input, output and error, in a session of its own;
+    // standard output as redirected instead, when it is.
+    static Process piped(const Environment& environment, const Arguments& arguments = {},
+                         const std::optional<Redirection>& output = {});
     // A pseudo-terminal of 80 by 25 as controlling terminal and standard
     // streams, except those that are pipes. The program runs in the
     // foreground as a shell runs it; when it ends, the shell reports on the
-    // terminal, see After.
-    static Process on_terminal(const Environment& environment, Pipes pipes = {}, const Arguments& arguments = {});
+    // terminal, see After. Standard output of the program alone is
+    // redirected, when it is; the shell still reports on the terminal.
+    static Process on_terminal(const Environment& environment, Pipes pipes = {}, const Arguments& arguments = {},
+                               const std::optional<Redirection>& output = {});
 
     Process(Process&& other) noexcept;
     Process& operator=(Process&&) = delete;

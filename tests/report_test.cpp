@@ -266,14 +266,15 @@ TEST(Report, TheTableHeadingNamesTheElements) {
     EXPECT_NE(high.find("\n     After stage     Feedback R    Shunt R \n"), std::string::npos);
 }
 
-TEST(Report, ExtremeAnswersStillGiveAReport) {
-    // Element values beyond single precision print as they are.
+TEST(Report, ExtremeAnswersGiveAReportWithinSinglePrecisionOnly) {
+    // Element values beyond single precision are no report: the element is
+    // asked again, here until the input ends.
     const Finished tiny = run("1 1 2 3e35 3e35", wide);
-    EXPECT_EQ(tiny.status, 0);
-    EXPECT_NE(tiny.output.find("  0.00 "), std::string::npos);
+    EXPECT_EQ(tiny.status, 1);
+    EXPECT_EQ(tiny.output.find("  0.00 "), std::string::npos);
     const Finished huge = run("1 2 2 1e-30 1e-30", wide);
-    EXPECT_EQ(huge.status, 0);
-    EXPECT_NE(huge.output.find("   inf "), std::string::npos);
+    EXPECT_EQ(huge.status, 1);
+    EXPECT_EQ(huge.output.find("   inf "), std::string::npos);
     // A mantissa that rounds up to 1000.00 widens its line by one column.
     const Finished wider = run("1 1 2 1 999.996\n", wide);
     EXPECT_NE(wider.output.find("\n─1000.00K┴ 1000.00K ┬―┤+ 〉┴\n"), std::string::npos) << wider.output;

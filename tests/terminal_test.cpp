@@ -132,7 +132,8 @@ TEST(Terminal, CtrlDAtAQuestionEndsTheInput) {
     p.type("\x04");
     EXPECT_EQ(p.finish(), 0);
     EXPECT_EQ(p.screen(), on_screen(banner + type_question) + "1 1\r\n" +
-                              on_screen(kind_question + order_question + "\n"));
+                              on_screen(kind_question + order_question + "\n" +
+                                        "quelvane: the input ended before the design was complete\n"));
     expect_restored(p, 1);
 }
 
@@ -293,6 +294,19 @@ TEST(Terminal, ACommandLineAsksNothingAndWaitsForNoKey) {
     EXPECT_EQ(q.finish(), 0);
     EXPECT_TRUE(q.screen().starts_with("quelvane: Butterworth low-pass")) << q.screen().substr(0, 80);
     expect_restored(q, 0);
+}
+
+// Closed standard output stays closed: the terminal the program opens for
+// itself does not take its place.
+TEST(Terminal, AClosedOutputIsNotTheTerminal) {
+    const Arguments drawing = {"--butterworth", "--lowpass", "-n", "7", "-f", "1k", "-R", "10k"};
+    for (const Arguments& arguments : {Arguments{}, drawing}) {
+        Process p = Process::on_terminal(asking, {}, arguments, Redirection{});
+        EXPECT_EQ(p.finish(), 0);
+        EXPECT_EQ(p.screen(), "quelvane: cannot write the output: Bad file descriptor\r\n")
+            << arguments.size();
+        expect_restored(p, 1);
+    }
 }
 
 }  // namespace

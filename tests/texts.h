@@ -127,4 +127,54 @@ inline const std::string report_highpass_giga_tera =
     "        n=8             2.10G       4.70T \n"
     "\n";
 
+// Butterworth order 2 at cutoffs of 1e-30 kHz and 1e30 kHz, where most
+// equal elements put the others beyond single precision. The product of
+// cutoff and equal element is that of the 1 kHz, 10 kΩ design times a power
+// of 1000, so the mantissas are those of report_lowpass_2, in other prefixes
+// (none below pico).
+
+// Low-pass, 1e-30 kHz, 10 TΩ.
+inline const std::string report_lowpass_2_tera =
+    "\n\n"
+    "         ┌──   22.51T  ──┐\n"
+    "         ｜             ｜＼  ｜\n"
+    "─ 10.00T┴  10.00T ┬―┤+ 〉┴\n"
+    "                  11.25T｜／   \n"
+    "                    ｜         \n"
+    "                    ≡         \n"
+    " \n";
+
+// Low-pass, 1e30 kHz, 10 nΩ: capacitors of 1e-26 F and less.
+inline const std::string report_lowpass_2_below_pico =
+    "\n\n"
+    "         ┌──   22.51   ──┐\n"
+    "         ｜             ｜＼  ｜\n"
+    "─ 10.00n┴  10.00n ┬―┤+ 〉┴\n"
+    "                  11.25 ｜／   \n"
+    "                    ｜         \n"
+    "                    ≡         \n"
+    " \n";
+
+// High-pass, 1e-30 kHz, 10 TF.
+inline const std::string report_highpass_2_tera =
+    "\n\n"
+    "         ┌――   11.25T  ――┐\n"
+    "         ｜             ｜＼  ｜\n"
+    "― 10.00T┴  10.00T ┬─┤+ 〉┴\n"
+    "                  22.51T｜／   \n"
+    "                    ｜         \n"
+    "                    ≡         \n"
+    " \n";
+
+// High-pass, 1e30 kHz, 10 pF: resistors of 1e-23 Ω and less.
+inline const std::string report_highpass_2_below_pico =
+    "\n\n"
+    "         ┌――   11.25   ――┐\n"
+    "         ｜             ｜＼  ｜\n"
+    "― 10.00p┴  10.00p ┬─┤+ 〉┴\n"
+    "                  22.51 ｜／   \n"
+    "                    ｜         \n"
+    "                    ≡         \n"
+    " \n";
+
 }  // namespace test
