@@ -163,6 +163,28 @@ const Refused refused[] = {
     {good_but({"--series=E24", "--series=E12"}), "--series is given twice"},
     {good_but({"--plot"}), "--plot expects the name of the SVG file to write"},
     {{"--butterworth=yes", "--lowpass", "-n", "7", "-f", "1k", "-R", "10k"}, "--butterworth takes no value, not 'yes'"},
+    // Every flag alike takes no value, whatever it is.
+    {{"--butterworth=1", "--lowpass", "-n", "7", "-f", "1k", "-R", "10k"}, "--butterworth takes no value, not '1'"},
+    {{"--butterworth=true", "--lowpass", "-n", "7", "-f", "1k", "-R", "10k"}, "--butterworth takes no value, not 'true'"},
+    {{"--butterworth", "--lowpass=", "-n", "7", "-f", "1k", "-R", "10k"}, "--lowpass takes no value, not ''"},
+    {{"--help=1"}, "--help takes no value, not '1'"},
+    {{"--version=1"}, "--version takes no value, not '1'"},
+    {{"--version", "extra"}, "'extra' is not expected: every value goes with its option"},
+    // After "--" nothing is an option, and no word is expected.
+    {good_but({"--", "--format=json"}), "'--format=json' is not expected after '--': quelvane takes no operands"},
+    {{"--butterworth", "--lowpass", "-f", "1k", "-R", "10k", "--", "-n", "6"},
+     "'-n' is not expected after '--': quelvane takes no operands"},
+    {{"--", "--butterworth", "--lowpass", "-n", "7", "-f", "1k", "-R", "10k"},
+     "'--butterworth' is not expected after '--': quelvane takes no operands"},
+    {{"--", "--help"}, "'--help' is not expected after '--': quelvane takes no operands"},
+    // Options mistyped: said as they were typed.
+    {good_but({"-format=json"}), "'-format=json' is not an option; long options take two dashes: --format=json"},
+    {good_but({"-bessel"}), "'-bessel' is not an option; long options take two dashes: --bessel"},
+    {{"--butterworth", "--lowpass", "-f", "1k", "-R", "10k", "-nn", "4"},
+     "'-nn' is not an option; -n takes a value, as in -n 4"},
+    {{"-nR"}, "'-nR' is not an option; -n takes a value, as in -n 4"},
+    {{"--butterworth", "--lowpass", "-n", "7", "-fR", "1k"}, "'-fR' is not an option; -f takes a value, as in -f 1k"},
+    {{"-hR"}, "'-hR' is not an option; -h takes no value"},
 };
 
 TEST(CommandLine, RefusedCommandLines) {
@@ -192,6 +214,20 @@ TEST(CommandLine, HelpAndVersion) {
     const Finished v = run_command({"--version"});
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.output, "quelvane " QUELVANE_VERSION "\n");
+}
+
+// Short options with their values joined, and "--" with nothing after it,
+// change nothing.
+TEST(CommandLine, JoinedShortValuesAndAFinalEndOfOptions) {
+    const Finished plainly = run_command(good, plain);
+    ASSERT_EQ(plainly.status, 0);
+    for (const Arguments& same : {good_but({"--"}), Arguments{"--butterworth", "--lowpass", "-n7", "-f1k", "-R10k"},
+                                  Arguments{"--butterworth", "--lowpass", "-n", "7", "-f", "1 kHz", "-R", "10k Ω", "--"}}) {
+        const Finished f = run_command(same, plain);
+        EXPECT_EQ(f.status, 0) << described(f);
+        EXPECT_EQ(f.error, "");
+        EXPECT_EQ(f.output, plainly.output);
+    }
 }
 
 std::string golden(const std::string& name) {
