@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "command/plausible.h"
 #include "command/request.h"
 #include "console/file.h"
 #include "console/output.h"
@@ -90,6 +91,8 @@ int write_design(const Request& request) {
         return refuse(request.kind == Kind::lowpass
                           ? "--cutoff and --resistor put the element values beyond single precision"
                           : "--cutoff and --capacitor put the element values beyond single precision");
+    if (const std::string warnings = implausible_elements(built, request.equal_prefix == 6); !warnings.empty())
+        tell(warnings);
     if (!request.plot.empty() && !write_plot(request, built, compared)) return 1;
     switch (request.format) {
         case Format::drawing:

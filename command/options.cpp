@@ -115,16 +115,15 @@ Check read_ripple(const CLI::Option* option, int& family) {
     return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
 }
 
-Check read_quantity(const CLI::Option* option, Unit unit, float& base) {
+Check read_quantity(const CLI::Option* option, Unit unit, Value& value) {
     const char* expects = unit == Unit::hertz ? "a frequency such as 1500, 1.5k or 1.5kHz"
                           : unit == Unit::ohm ? "a resistance such as 10k, 4k7 or 10kΩ"
                                               : "a capacitance such as 4.7n, 2n2 or 4.7nF";
     std::string text;
     if (Check c = value_of(option, expects, text); c.failed()) return c;
-    const Value v = read_value(text, unit);
-    switch (v.status) {
+    value = read_value(text, unit);
+    switch (value.status) {
         case Value::Status::valid:
-            base = v.base;
             return {};
         case Value::Status::not_a_value:
             return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
@@ -212,14 +211,19 @@ Check read_design(const Options& o, Request& request) {
     if (Check c = once(o, kind); c.failed()) return c;
     request.kind = kind == o.lowpass ? Kind::lowpass : Kind::highpass;
     if (Check c = read_order(o.order, request.order); c.failed()) return c;
-    if (Check c = read_quantity(o.cutoff, Unit::hertz, request.cutoff_hz); c.failed()) return c;
+    Value cutoff;
+    if (Check c = read_quantity(o.cutoff, Unit::hertz, cutoff); c.failed()) return c;
+    request.cutoff_hz = cutoff.base;
     const bool low = request.kind == Kind::lowpass;
     const CLI::Option* wrong = low ? o.capacitor : o.resistor;
     if (wrong->count() > 0)
         return {low ? "--capacitor goes with --highpass; a low-pass design takes --resistor"
                     : "--resistor goes with --lowpass; a high-pass design takes --capacitor"};
-    if (Check c = read_quantity(low ? o.resistor : o.capacitor, low ? Unit::ohm : Unit::farad, request.equal); c.failed())
+    Value equal;
+    if (Check c = read_quantity(low ? o.resistor : o.capacitor, low ? Unit::ohm : Unit::farad, equal); c.failed())
         return c;
+    request.equal = equal.base;
+    request.equal_prefix = equal.prefix;
     if (o.format->count() > 0)
         if (Check c = read_format(o.format, request.format); c.failed()) return c;
     if (o.series->count() > 0)

@@ -230,6 +230,71 @@ TEST(CommandLine, JoinedShortValuesAndAFinalEndOfOptions) {
     }
 }
 
+// Elements one cannot buy are kept as given, with a word on standard error;
+// standard output is what it would be without it: the dialogue's report for
+// the same design, which warns of nothing.
+struct Warned {
+    Arguments arguments;
+    const char* answers;  // to the dialogue, for the same design; null for none
+    const char* warnings;
+};
+
+const Warned warned[] = {
+    {{"--butterworth", "--lowpass", "-n", "4", "-f", "1k", "-R", "20M"}, "1 1 4 1 20000",
+     "quelvane: warning: the given resistor of 20.00 MΩ is outside what one can buy (10 Ω to 10 MΩ)\n"},
+    {{"--butterworth", "--highpass", "-n", "4", "-f", "1k", "-C", "4.7"}, "1 2 4 1 4700000000",
+     "quelvane: warning: the given capacitor of 4.700 F is outside what one can buy (1 pF to 100 µF)\n"
+     "quelvane: warning: computed resistors go down to 12.96 µΩ, outside what one can buy (10 Ω to 10 MΩ)\n"},
+    {{"--butterworth", "--lowpass", "-n", "4", "-f", "0.1", "-R", "10k"}, "1 1 4 0.0001 10",
+     "quelvane: warning: computed capacitors reach 415.9 µF, outside what one can buy (1 pF to 100 µF)\n"},
+    {{"--butterworth", "--lowpass", "-n", "4", "-f", "100M", "-R", "10k"}, "1 1 4 100000 10",
+     "quelvane: warning: computed capacitors go down to 6.091e-14 F, outside what one can buy (1 pF to 100 µF)\n"},
+    {{"--butterworth", "--highpass", "-n", "4", "-f", "1k", "-C", "1p"}, "1 2 4 1 0.001",
+     "quelvane: warning: computed resistors reach 415.9 MΩ, outside what one can buy (10 Ω to 10 MΩ)\n"},
+    // With standard values, the values built.
+    {{"--butterworth", "--lowpass", "-n", "4", "-f", "0.1", "-R", "10k", "--series=E6"}, nullptr,
+     "quelvane: warning: computed capacitors reach 470.0 µF, outside what one can buy (1 pF to 100 µF)\n"},
+    // M is mega.
+    {{"--butterworth", "--highpass", "-n", "4", "-f", "1k", "-C", "1M"}, "1 2 4 1 1e15",
+     "quelvane: warning: the given capacitor of 1.000 MF is outside what one can buy (1 pF to 100 µF); M is mega: did you "
+     "mean u?\n"
+     "quelvane: warning: computed resistors go down to 60.91 pΩ, outside what one can buy (10 Ω to 10 MΩ)\n"},
+    {{"--butterworth", "--highpass", "-n", "4", "-f", "1k", "-C", "1e6"}, nullptr,
+     "quelvane: warning: the given capacitor of 1.000 MF is outside what one can buy (1 pF to 100 µF)\n"
+     "quelvane: warning: computed resistors go down to 60.91 pΩ, outside what one can buy (10 Ω to 10 MΩ)\n"},
+    // Within, at the ends of the ranges.
+    {{"--butterworth", "--lowpass", "-n", "4", "-f", "1M", "-R", "10"}, "1 1 4 1000 0.01", ""},
+    {{"--butterworth", "--lowpass", "-n", "4", "-f", "1", "-R", "10M"}, "1 1 4 0.001 10000", ""},
+    {{"--butterworth", "--highpass", "-n", "4", "-f", "1M", "-C", "1p"}, "1 2 4 1000 0.001", ""},
+    {{"--butterworth", "--highpass", "-n", "4", "-f", "10", "-C", "100u"}, "1 2 4 0.01 100000", ""},
+    {good, "1 1 7 1 10", ""},
+};
+
+TEST(CommandLine, ElementsOneCannotBuy) {
+    for (const Warned& w : warned) {
+        std::string shown;
+        for (const std::string& a : w.arguments) shown += a + " ";
+        for (const char* format : {"drawing", "sections", "spice", "json", "response"}) {
+            Arguments a = w.arguments;
+            a.push_back(std::string("--format=") + format);
+            const Finished f = run_command(a, plain);
+            EXPECT_EQ(f.status, 0) << shown << format;
+            EXPECT_EQ(f.error, w.warnings) << shown << format;
+            EXPECT_GT(f.output.size(), 100u) << shown << format;
+        }
+        if (w.answers == nullptr) continue;
+        const std::string drawing = run_command(w.arguments, plain).output;
+        EXPECT_TRUE(run(w.answers, plain).output.ends_with("\n\n" + drawing)) << shown;
+    }
+    // A capacitor written with M is the same megafarad in every format.
+    for (const char* format : {"--format=drawing", "--format=sections", "--format=spice", "--format=json"}) {
+        const Arguments mega = {"--butterworth", "--highpass", "-n", "4", "-f", "1k", "-C", "1M", format};
+        Arguments plain_number = mega;
+        plain_number[7] = "1000000";
+        EXPECT_EQ(run_command(mega, plain).output, run_command(plain_number, plain).output) << format;
+    }
+}
+
 std::string golden(const std::string& name) {
     std::ifstream file(std::string(QUELVANE_GOLDEN_DIR) + "/" + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
