@@ -35,7 +35,7 @@ void tell(const std::string& text) {
     const console::Mode mode = console::mode();
     console::set_mode({mode.encoding, false});
     console::write_to(stderr);
-    console::write_utf8(text);
+    console::write_message(text);
     console::flush();
     console::write_to(stdout);
     console::set_mode(mode);

@@ -1,6 +1,10 @@
 #include "console/output.h"
 
 #include <cstdio>
+#include <optional>
+#include <string>
+
+#include "console/terminal.h"
 
 namespace quelvane::console {
 
@@ -35,6 +39,23 @@ void write_utf8(std::string_view text) {
         char32_t ch = 0;
         i += decode_utf8(text.substr(i), ch);
         write({&ch, 1});
+    }
+}
+
+void write_message(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        char32_t ch = 0;
+        i += decode_utf8(text.substr(i), ch);
+        if (has_glyph(ch)) {
+            write({&ch, 1});
+            continue;
+        }
+        // Neither the C1 controls nor bytes that were not UTF-8 (U+FFFD) are
+        // anything to show.
+        const bool shown = ch >= 0xA0 && ch != U'\uFFFD';
+        const std::optional<std::string> bytes = shown ? in_locale(ch) : std::nullopt;
+        write_bytes(bytes ? *bytes : "?");
     }
 }
 

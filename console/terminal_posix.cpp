@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -6,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -269,6 +271,12 @@ std::vector<std::string> arguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         words.push_back(locale ? converted(argv[i], "UTF-8", locale->codeset).value_or(argv[i]) : std::string(argv[i]));
     return words;
+}
+
+std::optional<std::string> in_locale(char32_t ch) {
+    std::setlocale(LC_CTYPE, "");
+    char utf8[4];
+    return converted({utf8, to_utf8(ch, utf8)}, nl_langinfo(CODESET), "UTF-8");
 }
 
 void wait_for_key() {

@@ -198,6 +198,61 @@ TEST(CommandLine, RefusedCommandLines) {
     }
 }
 
+// What the user typed is quoted in the locale's characters: '?' only for
+// what its character set cannot show, or for bytes that are no characters.
+std::string resistor_refusal(std::string_view quoted) {
+    return "quelvane: --resistor expects a resistance such as 10k, 4k7 or 10kΩ, not '" + std::string(quoted) +
+           "'\nTry 'quelvane --help'.\n";
+}
+
+Arguments with_resistor(const std::string& value) {
+    return {"--butterworth", "--lowpass", "-n", "4", "-f", "1k", "-R", value};
+}
+
+TEST(CommandLine, WhatWasTypedIsQuotedInUtf8) {
+    EXPECT_EQ(run_command(with_resistor("１０k"), narrow).error, resistor_refusal("１０k"));
+    EXPECT_EQ(run_command(with_resistor("10 kΩé"), narrow).error, resistor_refusal("10 kΩé"));
+    EXPECT_EQ(run_command(with_resistor("1\xFFk"), narrow).error, resistor_refusal("1?k"));
+}
+
+TEST(CommandLine, WhatWasTypedIsQuotedInAscii) {
+    // ASCII has none of them; the program's own Ω it writes as always.
+    EXPECT_EQ(run_command(with_resistor("１０k"), {"LC_ALL=C"}).error, resistor_refusal("??k"));
+}
+
+// The double-byte tests need a locale of that character set. Where it is
+// missing they are skipped, with a word on how to make it; in CI it must be there.
+bool locale_missing(const char* name) {
+    const bool missing = std::setlocale(LC_ALL, name) == nullptr;
+    std::setlocale(LC_ALL, "C");
+    if (missing && std::getenv("CI") != nullptr) ADD_FAILURE() << "the locale " << name << " is missing";
+    return missing;
+}
+
+#define SKIP_WITHOUT_LOCALE(name, charmap) \
+    if (locale_missing(name))              \
+    GTEST_SKIP() << "no locale " name "; make one with: localedef -i ja_JP -f " charmap " " name
+
+// A full-width １０ typed in a double-byte locale comes back in its bytes,
+// which JIS X 0208 gives both sets alike.
+void expect_quoted_in_double_bytes(const char* locale, std::string (*encoded)(std::string_view)) {
+    const std::string fullwidth_10 = "\x82\x50\x82\x4F";
+    const Finished f = run_command(with_resistor(fullwidth_10 + "k"), {std::string("LC_ALL=") + locale});
+    const std::string refusal = resistor_refusal("@");
+    const std::size_t at = refusal.find('@');
+    EXPECT_EQ(f.error, encoded(refusal.substr(0, at)) + fullwidth_10 + "k" + refusal.substr(at + 1));
+}
+
+TEST(CommandLine, WhatWasTypedIsQuotedInShiftJis) {
+    SKIP_WITHOUT_LOCALE("ja_JP.SJIS", "SHIFT_JIS");
+    expect_quoted_in_double_bytes("ja_JP.SJIS", to_shift_jis);
+}
+
+TEST(CommandLine, WhatWasTypedIsQuotedInCodePage932) {
+    SKIP_WITHOUT_LOCALE("ja_JP.CP932", "WINDOWS-31J");
+    expect_quoted_in_double_bytes("ja_JP.CP932", to_cp932);
+}
+
 TEST(CommandLine, HelpAndVersion) {
     for (const char* help : {"--help", "-h"}) {
         const Finished f = run_command({help});
