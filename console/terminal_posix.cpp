@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -7,7 +6,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -274,9 +272,8 @@ std::vector<std::string> arguments(int argc, char** argv) {
 }
 
 std::optional<std::string> in_locale(char32_t ch) {
-    std::setlocale(LC_CTYPE, "");
     char utf8[4];
-    return converted({utf8, to_utf8(ch, utf8)}, nl_langinfo(CODESET), "UTF-8");
+    return in_locale_charset({utf8, to_utf8(ch, utf8)});
 }
 
 void wait_for_key() {

@@ -215,9 +215,11 @@ TEST(CommandLine, WhatWasTypedIsQuotedInUtf8) {
     EXPECT_EQ(run_command(with_resistor("1\xFFk"), narrow).error, resistor_refusal("1?k"));
 }
 
-TEST(CommandLine, WhatWasTypedIsQuotedInAscii) {
+TEST(CommandLine, WhatWasTypedIsQuotedInPosixLocales) {
     // ASCII has none of them; the program's own Ω it writes as always.
     EXPECT_EQ(run_command(with_resistor("１０k"), {"LC_ALL=C"}).error, resistor_refusal("??k"));
+    // A locale named UTF-8 is UTF-8, installed or not.
+    EXPECT_EQ(run_command(with_resistor("１０k"), {"LC_ALL=xx_XX.UTF-8"}).error, resistor_refusal("１０k"));
 }
 
 // The double-byte tests need a locale of that character set. Where it is
