@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "command/plausible.h"
 #include "command/request.h"
 #include "console/file.h"
 #include "console/output.h"
@@ -81,6 +82,8 @@ int write_design(const Request& request) {
         return refuse(request.kind == Kind::lowpass
                           ? "--cutoff and --resistor put the element values beyond single precision"
                           : "--cutoff and --capacitor put the element values beyond single precision");
+    if (const std::string warnings = implausible_elements(built, request.equal_prefix == 6); !warnings.empty())
+        tell(warnings);
     if (!request.plot.empty() && !write_plot(request, built, compared)) return 1;
     // A plot on standard output goes there alone.
     if (console::names_standard_output(request.plot)) return 0;

@@ -18,6 +18,7 @@ struct Request {
     int order = 0;
     float cutoff_hz = 0;
     float equal = 0;  // the resistor in ohms (low-pass) or the capacitor in farads (high-pass)
+    int equal_prefix = 0;  // the power of ten of the prefix equal was written with
     Format format = Format::drawing;
     Series series = Series::none;
     std::string plot;  // where the SVG goes, in UTF-8 ("-" standard output); empty for none
