@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "command/plausible.h"
 #include "command/request.h"
 #include "console/file.h"
 #include "console/output.h"
@@ -92,6 +93,8 @@ int write_design(const Request& request) {
     if (!request.order_given && !choose_order(request, spec)) return 1;
     const Result result = result_of(spec, request.choice, request.limits);
     if (!within_single_precision(result)) return refuse_beyond_single_precision(spec.kind);
+    if (const std::string warnings = implausible_elements(result, request.equal_prefix == 6); !warnings.empty())
+        tell(warnings);
     if (!request.plot.empty() && !write_plot(request, result)) return 1;
     // A plot on standard output goes there alone.
     if (console::names_standard_output(request.plot)) return 0;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <system_error>
@@ -47,6 +48,9 @@ struct Options {
     CLI::Option* capacitor_tolerance = valued("--capacitor-tolerance");
     CLI::Option* threads = valued("--threads");
     CLI::Option* plot = valued("--plot");
+    // What each --flag=VALUE gave, taken off before CLI11 reads it: CLI11
+    // would take --help=1 for help, and --lowpass=true for the flag alone.
+    std::vector<std::pair<const CLI::Option*, std::string>> flag_values;
 
     Options() { app.allow_extras(); }
 
@@ -64,18 +68,31 @@ struct Check {
     bool failed() const { return !refusal.empty(); }
 };
 
-// Given at most once, and a flag without a value.
-Check once(const CLI::Option* option) {
-    if (option->count() > 1) return {name_of(option) + " is given twice"};
-    for (const std::string& result : option->results())
-        if (option->get_expected_max() == 0 && result != "true")
-            return {name_of(option) + " takes no value, not " + in_quotes(result)};
+bool is_flag(const CLI::Option* option) { return option->get_expected_max() == 0; }
+
+// A flag given without a value, every time.
+Check valueless(const Options& o, const CLI::Option* flag) {
+    for (const auto& [option, value] : o.flag_values)
+        if (option == flag) return {name_of(flag) + " takes no value, not " + in_quotes(value)};
     return {};
+}
+
+// Given at most once, and a flag without a value.
+Check once(const Options& o, const CLI::Option* option) {
+    if (option->count() > 1) return {name_of(option) + " is given twice"};
+    return valueless(o, option);
+}
+
+// Given plainly, as --help and not --help=1, at least once.
+bool given(const Options& o, const CLI::Option* flag) {
+    std::size_t with_value = 0;
+    for (const auto& entry : o.flag_values) with_value += entry.first == flag;
+    return flag->count() > with_value;
 }
 
 // The value of an option given once, or why there is none.
 Check value_of(const CLI::Option* option, const char* expects, std::string& value) {
-    if (Check c = once(option); c.failed()) return c;
+    if (option->count() > 1) return {name_of(option) + " is given twice"};
     if (option->results().empty() || option->results()[0].empty()) return {name_of(option) + " expects " + expects};
     value = option->results()[0];
     return {};
@@ -111,16 +128,15 @@ Check read_ripple(const CLI::Option* option, Family& family) {
     return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
 }
 
-Check read_quantity(const CLI::Option* option, Unit unit, float& base) {
+Check read_quantity(const CLI::Option* option, Unit unit, Value& value) {
     const char* expects = unit == Unit::hertz ? "a frequency such as 1500, 1.5k or 1.5kHz"
                           : unit == Unit::ohm ? "a resistance such as 10k, 4k7 or 10kΩ"
                                               : "a capacitance such as 4.7n, 2n2 or 4.7nF";
     std::string text;
     if (Check c = value_of(option, expects, text); c.failed()) return c;
-    const Value v = read_value(text, unit);
-    switch (v.status) {
+    value = read_value(text, unit);
+    switch (value.status) {
         case Value::Status::valid:
-            base = v.base;
             return {};
         case Value::Status::not_a_value:
             return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
@@ -343,7 +359,7 @@ Check read_family(const Options& o, Family& chosen) {
     if (Check c = one_of({o.butterworth, o.bessel, o.chebyshev}, "family", family); c.failed()) return c;
     if (family == o.chebyshev) return read_ripple(o.chebyshev, chosen);
     chosen = family == o.butterworth ? Family::butterworth : Family::bessel;
-    return once(family);
+    return once(o, family);
 }
 
 // The table of families stands for every family and order: what would
@@ -387,21 +403,25 @@ Check read_design(const Options& o, Request& request) {
     }
     const CLI::Option* kind = nullptr;
     if (Check c = one_of({o.lowpass, o.highpass}, "kind", kind); c.failed()) return c;
-    if (Check c = once(kind); c.failed()) return c;
+    if (Check c = once(o, kind); c.failed()) return c;
     request.spec.kind = kind == o.lowpass ? Kind::lowpass : Kind::highpass;
     // Without an order, the stop band chooses it.
     request.order_given = o.order->count() > 0 || !request.limits.stopband.given;
     if (request.order_given)
         if (Check c = read_order(o.order, request.spec.n); c.failed()) return c;
-    if (Check c = read_quantity(o.cutoff, Unit::hertz, request.spec.fc); c.failed()) return c;
+    Value cutoff;
+    if (Check c = read_quantity(o.cutoff, Unit::hertz, cutoff); c.failed()) return c;
+    request.spec.fc = cutoff.base;
     const bool low = request.spec.kind == Kind::lowpass;
     const CLI::Option* wrong = low ? o.capacitor : o.resistor;
     if (wrong->count() > 0)
         return {low ? "--capacitor goes with --highpass; a low-pass design takes --resistor"
                     : "--resistor goes with --lowpass; a high-pass design takes --capacitor"};
-    if (Check c = read_quantity(low ? o.resistor : o.capacitor, low ? Unit::ohm : Unit::farad, request.spec.equal);
-        c.failed())
+    Value equal;
+    if (Check c = read_quantity(low ? o.resistor : o.capacitor, low ? Unit::ohm : Unit::farad, equal); c.failed())
         return c;
+    request.spec.equal = equal.base;
+    request.equal_prefix = equal.prefix;
     if (Check c = read_choice(o, request.choice); c.failed()) return c;
     if (Check c = read_trials(o, request.trials); c.failed()) return c;
     if (Check c = check_together(o, request); c.failed()) return c;
@@ -418,17 +438,99 @@ std::string stray(const std::string& argument) {
     return in_quotes(argument) + (option ? " is not an option" : " is not expected: every value goes with its option");
 }
 
-void read_options(const Options& o, Reading& reading) {
-    if (o.help->count() > 0) {
+// "-n 4": a value for a short option in an example.
+std::string with_example(const std::string& short_name) {
+    constexpr std::pair<char, const char*> examples[] = {{'n', " 4"}, {'f', " 1k"}, {'R', " 10k"}, {'C', " 10n"}};
+    for (const auto& [name, example] : examples)
+        if (short_name[1] == name) return short_name + example;
+    return short_name;
+}
+
+// Why a word of one dash and more than one letter is no option, when CLI11
+// would read it as something else: -format=json as -f with "ormat=json",
+// -nR as -n with "R". Empty when it is a short option with its value joined
+// (-n4, -f1k) or for CLI11 to refuse.
+std::string mistyped(const Options& o, const std::string& word) {
+    const std::string name = word.substr(1, word.find('=') - 1);
+    if (name.size() > 1 && o.app.get_option_no_throw("--" + name) != nullptr)
+        return in_quotes(word) + " is not an option; long options take two dashes: -" + word;
+    const std::string first = word.substr(0, 2);
+    const CLI::Option* option = o.app.get_option_no_throw(first);
+    if (option == nullptr) return {};
+    if (is_flag(option)) return in_quotes(word) + " is not an option; " + first + " takes no value";
+    for (std::size_t i = 2; i < word.size(); ++i)
+        if (o.app.get_option_no_throw(std::string{'-', word[i]}) == nullptr) return {};
+    return in_quotes(word) + " is not an option; " + first + " takes a value, as in " + with_example(first);
+}
+
+bool is_single_dash_word(const std::string& word) {
+    return word.size() > 2 && word[0] == '-' && word[1] != '-' && !(word[1] >= '0' && word[1] <= '9');
+}
+
+// The arguments as CLI11 is to read them, and what is refused before it reads
+// them: the first word mistyped as an option, and the first word after "--".
+// Nothing after "--" is an option, and the program takes no other words.
+struct Prepared {
+    std::vector<std::string> arguments;
+    std::string mistyped;
+    std::optional<std::string> after_end;
+};
+
+Prepared prepared(const std::vector<std::string>& arguments, Options& o) {
+    Prepared p;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& word = arguments[i];
+        if (word == "--") {
+            if (i + 1 < arguments.size()) p.after_end = arguments[i + 1];
+            break;
+        }
+        const std::size_t equals = word.find('=');
+        const CLI::Option* flag = word.starts_with("--") && equals != std::string::npos
+                                      ? o.app.get_option_no_throw(word.substr(0, equals))
+                                      : nullptr;
+        if (flag != nullptr && is_flag(flag)) {
+            o.flag_values.emplace_back(flag, word.substr(equals + 1));
+            p.arguments.push_back(word.substr(0, equals));
+            continue;
+        }
+        if (is_single_dash_word(word)) {
+            std::string why = mistyped(o, word);
+            if (!why.empty()) {
+                if (p.mistyped.empty()) p.mistyped = std::move(why);
+                continue;
+            }
+        }
+        p.arguments.push_back(word);
+    }
+    return p;
+}
+
+// Help wins over anything else on the line; then what is wrong with the
+// words themselves, then the version, then the design.
+void read_options(const Options& o, const Prepared& p, Reading& reading) {
+    if (given(o, o.help)) {
         reading.request.action = Request::Action::help;
+        return;
+    }
+    if (!p.mistyped.empty()) {
+        reading.refusal = p.mistyped;
+        return;
+    }
+    for (const CLI::Option* flag : {o.help, o.version})
+        if (Check c = valueless(o, flag); c.failed()) {
+            reading.refusal = c.refusal;
+            return;
+        }
+    if (!o.app.remaining().empty()) {
+        reading.refusal = stray(o.app.remaining().front());
+        return;
+    }
+    if (p.after_end) {
+        reading.refusal = in_quotes(*p.after_end) + " is not expected after '--': quelvane takes no operands";
         return;
     }
     if (o.version->count() > 0) {
         reading.request.action = Request::Action::version;
-        return;
-    }
-    if (!o.app.remaining().empty()) {
-        reading.refusal = stray(o.app.remaining().front());
         return;
     }
     reading.refusal = read_design(o, reading.request).refusal;
@@ -440,10 +542,11 @@ Reading read_command_line(const std::vector<std::string>& arguments) {
     Reading reading;
     try {
         Options o;
+        const Prepared p = prepared(arguments, o);
         // CLI11 takes the arguments last first.
-        std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+        std::vector<std::string> reversed(p.arguments.rbegin(), p.arguments.rend());
         o.app.parse(reversed);
-        read_options(o, reading);
+        read_options(o, p, reading);
     } catch (const CLI::Error& e) {
         reading.refusal = e.what();
     }

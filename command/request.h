@@ -16,6 +16,7 @@ struct Request {
     enum class Action { design, help, version } action = Action::design;
     Specification spec;
     bool order_given = false;  // else the order that meets the stop band
+    int equal_prefix = 0;  // the power of ten of the prefix the equal element was written with
     Format format = Format::drawing;
     bool format_given = false;
     Choice choice;

@@ -13,10 +13,12 @@ struct Prefix {
     int exponent;
 };
 
-// Micro as the micro sign, the Greek letter, or u.
-constexpr Prefix prefixes[] = {{"p", -12}, {"n", -9}, {"u", -6},    {"\xC2\xB5", -6}, {"\xCE\xBC", -6},
-                               {"m", -3},  {"k", 3},  {"K", 3},     {"M", 6},         {"G", 9},
-                               {"T", 12}};
+// Every letter in either case but m and M, milli and mega: P is pico, as
+// schematics write it, since peta has no use for filter elements. Micro as
+// the micro sign, the Greek letter, or u.
+constexpr Prefix prefixes[] = {{"p", -12}, {"P", -12}, {"n", -9}, {"N", -9}, {"u", -6},        {"U", -6},
+                               {"\xC2\xB5", -6}, {"\xCE\xBC", -6}, {"m", -3}, {"k", 3},  {"K", 3},
+                               {"M", 6},   {"G", 9},   {"g", 9},  {"T", 12}, {"t", 12}};
 
 constexpr std::string_view hertz_units[] = {"Hz", "hz", "HZ"};
 // Omega as the Greek letter or the ohm sign.
@@ -86,27 +88,31 @@ void take_exponent(std::string_view& text, long long& exponent) {
     text = rest;
 }
 
-// The marking form: a prefix, or R for ohms, in place of the point (4k7, 4R7,
-// R47). Nothing is taken when text is not of that form.
-bool take_marking(std::string_view& text, Unit unit, Pieces& d) {
+// The marking form: a prefix, or R for ohms, in place of the point (4k7,
+// 4R7, R47, k47). R alone also ends a whole number of ohms (100R), as the
+// point may; a prefix there is simply the decimal form's (4k). Nothing is
+// taken when text is not of that form.
+bool take_marking(std::string_view& text, Unit unit, Pieces& d, int& prefix) {
     std::string_view rest = text;
     const std::string_view whole = take_digits(rest);
     int exponent = 0;
-    if (unit == Unit::ohm && (rest.starts_with("R") || rest.starts_with("r"))) {
+    const bool point = unit == Unit::ohm && (rest.starts_with("R") || rest.starts_with("r"));
+    if (point) {
         rest.remove_prefix(1);
     } else if (!take_prefix(rest, exponent)) {
         return false;
     }
     const std::string_view fraction = take_digits(rest);
-    if (fraction.empty()) return false;
+    if (fraction.empty() && (!point || whole.empty())) return false;
     d.whole = whole;
     d.fraction = fraction;
     d.exponent = exponent;
+    prefix = exponent;
     text = rest;
     return true;
 }
 
-// 1500, 1.5, .5, 1.5e3, then a prefix: 1.5k.
+// 1500, 1.5, .5, 1.5e3.
 bool take_decimal(std::string_view& text, Pieces& d) {
     d.whole = take_digits(text);
     if (text.starts_with(".")) {
@@ -115,10 +121,23 @@ bool take_decimal(std::string_view& text, Pieces& d) {
     }
     if (d.whole.empty() && d.fraction.empty()) return false;
     take_exponent(text, d.exponent);
-    if (text.starts_with(" ")) text.remove_prefix(1);
-    int prefix = 0;
-    if (take_prefix(text, prefix)) d.exponent = console::clamp_exponent(d.exponent + prefix);
     return true;
+}
+
+// A space where something follows it.
+bool take_space(std::string_view& text) {
+    if (text.size() < 2 || text[0] != ' ') return false;
+    text.remove_prefix(1);
+    return true;
+}
+
+// What follows the number, all of it: its prefix unless a marking holds one,
+// then the unit, with one space before either (1.5 kHz, 1.5k Hz, 4k7 Ω).
+bool take_prefix_and_unit(std::string_view text, Unit unit, bool marking, int& prefix) {
+    bool spaced = take_space(text);
+    if (!marking && take_prefix(text, prefix) && !spaced) take_space(text);
+    take_unit(text, unit);
+    return text.empty();
 }
 
 // Correctly rounded to single precision, as the dialogue rounds its answers.
@@ -140,10 +159,14 @@ Value read_value(std::string_view text, Unit unit) {
     Pieces d;
     d.negative = text.starts_with("-");
     if (text.starts_with("+") || text.starts_with("-")) text.remove_prefix(1);
-    if (!take_marking(text, unit, d) && !take_decimal(text, d)) return {};
-    take_unit(text, unit);
-    if (!text.empty()) return {};
-    return to_value(d);
+    int prefix = 0;
+    const bool marking = take_marking(text, unit, d, prefix);
+    if (!marking && !take_decimal(text, d)) return {};
+    if (!take_prefix_and_unit(text, unit, marking, prefix)) return {};
+    if (!marking) d.exponent = console::clamp_exponent(d.exponent + prefix);
+    Value v = to_value(d);
+    v.prefix = prefix;
+    return v;
 }
 
 }  // namespace quelvane

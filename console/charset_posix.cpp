@@ -39,6 +39,16 @@ bool is_ascii(std::string_view text) {
     return true;
 }
 
+std::optional<std::string> in_locale_charset(std::string_view text) {
+    // As the name says where it settles the question: a UTF-8 locale that
+    // is not installed is still what the terminal shows.
+    const std::string_view name = ctype_locale_name();
+    if (name == "C" || name == "POSIX") return is_ascii(text) ? std::optional<std::string>(text) : std::nullopt;
+    if (named_ascii_or_utf8(name)) return std::string(text);
+    std::setlocale(LC_CTYPE, "");
+    return converted(text, nl_langinfo(CODESET), "UTF-8");
+}
+
 std::optional<std::string> converted(std::string_view text, const char* to, const char* from) {
     iconv_t conversion = iconv_open(to, from);
     if (conversion == reinterpret_cast<iconv_t>(-1)) return std::nullopt;

@@ -25,4 +25,8 @@ bool is_ascii(std::string_view text);
 // when it is not all of `from`.
 std::optional<std::string> converted(std::string_view text, const char* to, const char* from);
 
+// UTF-8 text in the locale's character set, or nothing when the set lacks
+// any of its characters.
+std::optional<std::string> in_locale_charset(std::string_view text);
+
 }  // namespace quelvane::console

@@ -87,6 +87,8 @@ std::size_t decode_utf8(std::string_view text, char32_t& ch) {
     return length;
 }
 
+bool has_glyph(char32_t ch) { return ch < 0x80 || find(ch) != nullptr; }
+
 std::size_t encode(char32_t ch, Mode mode, char* out) {
     if (ch < 0x80) {
         out[0] = static_cast<char>(ch);

@@ -31,6 +31,10 @@ std::size_t encode(char32_t ch, Mode mode, char* out);
 // same bytes everywhere.
 int unfilled_columns(char32_t ch, Encoding encoding);
 
+// Whether ch is ASCII or one of the characters the program prints, which
+// encode writes in every mode.
+bool has_glyph(char32_t ch);
+
 // The character at the start of UTF-8 text, and how many bytes it takes (at
 // least one); U+FFFD for bytes that are not UTF-8.
 std::size_t decode_utf8(std::string_view text, char32_t& ch);

@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+
+#include "console/terminal.h"
 
 namespace quelvane::console {
 
@@ -76,8 +79,16 @@ void tell(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         char32_t ch = 0;
         i += decode_utf8(text.substr(i), ch);
-        char encoded[max_encoded];
-        bytes.append(encoded, encode(ch, plain, encoded));
+        if (has_glyph(ch)) {
+            char encoded[max_encoded];
+            bytes.append(encoded, encode(ch, plain, encoded));
+            continue;
+        }
+        // What the user typed, in the locale's characters. Neither the C1
+        // controls nor bytes that were not UTF-8 (U+FFFD) are anything to show.
+        const bool shown = ch >= 0xA0 && ch != U'\uFFFD';
+        const std::optional<std::string> local = shown ? in_locale(ch) : std::nullopt;
+        bytes += local ? *local : "?";
     }
     // In one piece, so that it is not interleaved with another program's.
     std::fwrite(bytes.data(), 1, bytes.size(), stderr);

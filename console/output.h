@@ -34,7 +34,9 @@ void write_bytes(std::string_view bytes);
 int flush();
 
 // Writes text (UTF-8) on standard error at once, in the encoding chosen but
-// without fillers: a message has no columns to keep.
+// without fillers: a message has no columns to keep. Characters beyond the
+// program's own (what the user typed) are written as the locale's character
+// set has them, '?' where it has none.
 void tell(std::string_view text);
 
 // Says on standard error why output could not be written; failure is what

@@ -2,6 +2,7 @@
 // the final keystroke.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ void use_bytes_as_they_are();
 // Windows from the console's own wide characters, elsewhere decoded from
 // the locale's character set.
 std::vector<std::string> arguments(int argc, char** argv);
+
+// ch in the bytes of the locale's character set (on Windows, of the console's
+// code page as start chose it); nothing where that set has no such character.
+std::optional<std::string> in_locale(char32_t ch);
 
 // Waits for one key on the controlling terminal; returns at once without one.
 void wait_for_key();

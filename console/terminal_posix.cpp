@@ -281,6 +281,11 @@ std::vector<std::string> arguments(int argc, char** argv) {
     return words;
 }
 
+std::optional<std::string> in_locale(char32_t ch) {
+    char utf8[4];
+    return in_locale_charset({utf8, to_utf8(ch, utf8)});
+}
+
 void wait_for_key() {
     // Without a controlling terminal nobody is there to press it.
     if (!open_tty() || !enter_raw(TCSAFLUSH)) return;

@@ -85,6 +85,24 @@ std::vector<std::string> arguments(int, char**) {
     return words;
 }
 
+std::optional<std::string> in_locale(char32_t ch) {
+    char bytes[8];
+    if (mode().encoding == Encoding::utf8) return std::string(bytes, to_utf8(ch, bytes));
+    wchar_t wide[2];
+    int length = 1;
+    if (ch < 0x10000) {
+        wide[0] = static_cast<wchar_t>(ch);
+    } else {
+        wide[0] = static_cast<wchar_t>(0xD800 + ((ch - 0x10000) >> 10));
+        wide[1] = static_cast<wchar_t>(0xDC00 + ((ch - 0x10000) & 0x3FF));
+        length = 2;
+    }
+    BOOL defaulted = FALSE;
+    const int size = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide, length, bytes, sizeof bytes, nullptr, &defaulted);
+    if (size <= 0 || defaulted) return std::nullopt;
+    return std::string(bytes, static_cast<std::size_t>(size));
+}
+
 void wait_for_key() {
     // _getch reads the console itself, also when the answers come from a
     // pipe; without a console nobody is there to press a key.

@@ -170,6 +170,28 @@ const Refused refused[] = {
     {good_but({"--plot"}), "--plot expects the name of the SVG file to write"},
     {good_but({"--format=json", "--plot=-"}), "--format and --plot=- both write to standard output; give one of them"},
     {{"--butterworth=yes", "--lowpass", "-n", "7", "-f", "1k", "-R", "10k"}, "--butterworth takes no value, not 'yes'"},
+    // Every flag alike takes no value, whatever it is.
+    {{"--butterworth=1", "--lowpass", "-n", "7", "-f", "1k", "-R", "10k"}, "--butterworth takes no value, not '1'"},
+    {{"--butterworth=true", "--lowpass", "-n", "7", "-f", "1k", "-R", "10k"}, "--butterworth takes no value, not 'true'"},
+    {{"--butterworth", "--lowpass=", "-n", "7", "-f", "1k", "-R", "10k"}, "--lowpass takes no value, not ''"},
+    {{"--help=1"}, "--help takes no value, not '1'"},
+    {{"--version=1"}, "--version takes no value, not '1'"},
+    {{"--version", "extra"}, "'extra' is not expected: every value goes with its option"},
+    // After "--" nothing is an option, and no word is expected.
+    {good_but({"--", "--format=json"}), "'--format=json' is not expected after '--': quelvane takes no operands"},
+    {{"--butterworth", "--lowpass", "-f", "1k", "-R", "10k", "--", "-n", "6"},
+     "'-n' is not expected after '--': quelvane takes no operands"},
+    {{"--", "--butterworth", "--lowpass", "-n", "7", "-f", "1k", "-R", "10k"},
+     "'--butterworth' is not expected after '--': quelvane takes no operands"},
+    {{"--", "--help"}, "'--help' is not expected after '--': quelvane takes no operands"},
+    // Options mistyped: said as they were typed.
+    {good_but({"-format=json"}), "'-format=json' is not an option; long options take two dashes: --format=json"},
+    {good_but({"-bessel"}), "'-bessel' is not an option; long options take two dashes: --bessel"},
+    {{"--butterworth", "--lowpass", "-f", "1k", "-R", "10k", "-nn", "4"},
+     "'-nn' is not an option; -n takes a value, as in -n 4"},
+    {{"-nR"}, "'-nR' is not an option; -n takes a value, as in -n 4"},
+    {{"--butterworth", "--lowpass", "-n", "7", "-fR", "1k"}, "'-fR' is not an option; -f takes a value, as in -f 1k"},
+    {{"-hR"}, "'-hR' is not an option; -h takes no value"},
 };
 
 TEST(CommandLine, RefusedCommandLines) {
@@ -181,6 +203,63 @@ TEST(CommandLine, RefusedCommandLines) {
         EXPECT_EQ(f.output, "") << shown;
         EXPECT_EQ(f.error, "quelvane: " + std::string(r.message) + "\nTry 'quelvane --help'.\n") << shown;
     }
+}
+
+// What the user typed is quoted in the locale's characters: '?' only for
+// what its character set cannot show, or for bytes that are no characters.
+std::string resistor_refusal(std::string_view quoted) {
+    return "quelvane: --resistor expects a resistance such as 10k, 4k7 or 10kΩ, not '" + std::string(quoted) +
+           "'\nTry 'quelvane --help'.\n";
+}
+
+Arguments with_resistor(const std::string& value) {
+    return {"--butterworth", "--lowpass", "-n", "4", "-f", "1k", "-R", value};
+}
+
+TEST(CommandLine, WhatWasTypedIsQuotedInUtf8) {
+    EXPECT_EQ(run_command(with_resistor("１０k"), narrow).error, resistor_refusal("１０k"));
+    EXPECT_EQ(run_command(with_resistor("10 kΩé"), narrow).error, resistor_refusal("10 kΩé"));
+    EXPECT_EQ(run_command(with_resistor("1\xFFk"), narrow).error, resistor_refusal("1?k"));
+}
+
+TEST(CommandLine, WhatWasTypedIsQuotedInPosixLocales) {
+    // ASCII has none of them; the program's own Ω it writes as always.
+    EXPECT_EQ(run_command(with_resistor("１０k"), {"LC_ALL=C"}).error, resistor_refusal("??k"));
+    // A locale named UTF-8 is UTF-8, installed or not.
+    EXPECT_EQ(run_command(with_resistor("１０k"), {"LC_ALL=xx_XX.UTF-8"}).error, resistor_refusal("１０k"));
+}
+
+// The double-byte tests need a locale of that character set. Where it is
+// missing they are skipped, with a word on how to make it; in CI it must be there.
+bool locale_missing(const char* name) {
+    const bool missing = std::setlocale(LC_ALL, name) == nullptr;
+    std::setlocale(LC_ALL, "C");
+    if (missing && std::getenv("CI") != nullptr) ADD_FAILURE() << "the locale " << name << " is missing";
+    return missing;
+}
+
+#define SKIP_WITHOUT_LOCALE(name, charmap) \
+    if (locale_missing(name))              \
+    GTEST_SKIP() << "no locale " name "; make one with: localedef -i ja_JP -f " charmap " " name
+
+// A full-width １０ typed in a double-byte locale comes back in its bytes,
+// which JIS X 0208 gives both sets alike.
+void expect_quoted_in_double_bytes(const char* locale, std::string (*encoded)(std::string_view)) {
+    const std::string fullwidth_10 = "\x82\x50\x82\x4F";
+    const Finished f = run_command(with_resistor(fullwidth_10 + "k"), {std::string("LC_ALL=") + locale});
+    const std::string refusal = resistor_refusal("@");
+    const std::size_t at = refusal.find('@');
+    EXPECT_EQ(f.error, encoded(refusal.substr(0, at)) + fullwidth_10 + "k" + refusal.substr(at + 1));
+}
+
+TEST(CommandLine, WhatWasTypedIsQuotedInShiftJis) {
+    SKIP_WITHOUT_LOCALE("ja_JP.SJIS", "SHIFT_JIS");
+    expect_quoted_in_double_bytes("ja_JP.SJIS", to_shift_jis);
+}
+
+TEST(CommandLine, WhatWasTypedIsQuotedInCodePage932) {
+    SKIP_WITHOUT_LOCALE("ja_JP.CP932", "WINDOWS-31J");
+    expect_quoted_in_double_bytes("ja_JP.CP932", to_cp932);
 }
 
 TEST(CommandLine, HelpAndVersion) {
@@ -199,6 +278,85 @@ TEST(CommandLine, HelpAndVersion) {
     const Finished v = run_command({"--version"});
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.output, "quelvane " QUELVANE_VERSION "\n");
+}
+
+// Short options with their values joined, and "--" with nothing after it,
+// change nothing.
+TEST(CommandLine, JoinedShortValuesAndAFinalEndOfOptions) {
+    const Finished plainly = run_command(good, plain);
+    ASSERT_EQ(plainly.status, 0);
+    for (const Arguments& same : {good_but({"--"}), Arguments{"--butterworth", "--lowpass", "-n7", "-f1k", "-R10k"},
+                                  Arguments{"--butterworth", "--lowpass", "-n", "7", "-f", "1 kHz", "-R", "10k Ω", "--"}}) {
+        const Finished f = run_command(same, plain);
+        EXPECT_EQ(f.status, 0) << described(f);
+        EXPECT_EQ(f.error, "");
+        EXPECT_EQ(f.output, plainly.output);
+    }
+}
+
+// Elements one cannot buy are kept as given, with a word on standard error;
+// standard output is what it would be without it: the dialogue's report for
+// the same design, which warns of nothing.
+struct Warned {
+    Arguments arguments;
+    const char* answers;  // to the dialogue, for the same design; null for none
+    const char* warnings;
+};
+
+const Warned warned[] = {
+    {{"--butterworth", "--lowpass", "-n", "4", "-f", "1k", "-R", "20M"}, "1 1 4 1 20000",
+     "quelvane: warning: the given resistor of 20.00 MΩ is outside what one can buy (10 Ω to 10 MΩ)\n"},
+    {{"--butterworth", "--highpass", "-n", "4", "-f", "1k", "-C", "4.7"}, "1 2 4 1 4700000000",
+     "quelvane: warning: the given capacitor of 4.700 F is outside what one can buy (1 pF to 100 µF)\n"
+     "quelvane: warning: computed resistors go down to 12.96 µΩ, outside what one can buy (10 Ω to 10 MΩ)\n"},
+    {{"--butterworth", "--lowpass", "-n", "4", "-f", "0.1", "-R", "10k"}, "1 1 4 0.0001 10",
+     "quelvane: warning: computed capacitors reach 415.9 µF, outside what one can buy (1 pF to 100 µF)\n"},
+    {{"--butterworth", "--lowpass", "-n", "4", "-f", "100M", "-R", "10k"}, "1 1 4 100000 10",
+     "quelvane: warning: computed capacitors go down to 6.091e-14 F, outside what one can buy (1 pF to 100 µF)\n"},
+    {{"--butterworth", "--highpass", "-n", "4", "-f", "1k", "-C", "1p"}, "1 2 4 1 0.001",
+     "quelvane: warning: computed resistors reach 415.9 MΩ, outside what one can buy (10 Ω to 10 MΩ)\n"},
+    // With standard values, the values built.
+    {{"--butterworth", "--lowpass", "-n", "4", "-f", "0.1", "-R", "10k", "--series=E6"}, nullptr,
+     "quelvane: warning: computed capacitors reach 470.0 µF, outside what one can buy (1 pF to 100 µF)\n"},
+    // M is mega.
+    {{"--butterworth", "--highpass", "-n", "4", "-f", "1k", "-C", "1M"}, "1 2 4 1 1e15",
+     "quelvane: warning: the given capacitor of 1.000 MF is outside what one can buy (1 pF to 100 µF); M is mega: did you "
+     "mean u?\n"
+     "quelvane: warning: computed resistors go down to 60.91 pΩ, outside what one can buy (10 Ω to 10 MΩ)\n"},
+    {{"--butterworth", "--highpass", "-n", "4", "-f", "1k", "-C", "1e6"}, nullptr,
+     "quelvane: warning: the given capacitor of 1.000 MF is outside what one can buy (1 pF to 100 µF)\n"
+     "quelvane: warning: computed resistors go down to 60.91 pΩ, outside what one can buy (10 Ω to 10 MΩ)\n"},
+    // Within, at the ends of the ranges.
+    {{"--butterworth", "--lowpass", "-n", "4", "-f", "1M", "-R", "10"}, "1 1 4 1000 0.01", ""},
+    {{"--butterworth", "--lowpass", "-n", "4", "-f", "1", "-R", "10M"}, "1 1 4 0.001 10000", ""},
+    {{"--butterworth", "--highpass", "-n", "4", "-f", "1M", "-C", "1p"}, "1 2 4 1000 0.001", ""},
+    {{"--butterworth", "--highpass", "-n", "4", "-f", "10", "-C", "100u"}, "1 2 4 0.01 100000", ""},
+    {good, "1 1 7 1 10", ""},
+};
+
+TEST(CommandLine, ElementsOneCannotBuy) {
+    for (const Warned& w : warned) {
+        std::string shown;
+        for (const std::string& a : w.arguments) shown += a + " ";
+        for (const char* format : {"drawing", "sections", "spice", "json", "response"}) {
+            Arguments a = w.arguments;
+            a.push_back(std::string("--format=") + format);
+            const Finished f = run_command(a, plain);
+            EXPECT_EQ(f.status, 0) << shown << format;
+            EXPECT_EQ(f.error, w.warnings) << shown << format;
+            EXPECT_GT(f.output.size(), 100u) << shown << format;
+        }
+        if (w.answers == nullptr) continue;
+        const std::string drawing = run_command(w.arguments, plain).output;
+        EXPECT_TRUE(run(w.answers, plain).output.ends_with("\n\n" + drawing)) << shown;
+    }
+    // A capacitor written with M is the same megafarad in every format.
+    for (const char* format : {"--format=drawing", "--format=sections", "--format=spice", "--format=json"}) {
+        const Arguments mega = {"--butterworth", "--highpass", "-n", "4", "-f", "1k", "-C", "1M", format};
+        Arguments plain_number = mega;
+        plain_number[7] = "1000000";
+        EXPECT_EQ(run_command(mega, plain).output, run_command(plain_number, plain).output) << format;
+    }
 }
 
 std::string golden(const std::string& name) {

@@ -1,0 +1,62 @@
+#include "command/plausible.h"
+
+#include <algorithm>
+
+#include "report/quantity.h"
+
+namespace quelvane {
+
+namespace {
+
+struct Buyable {
+    float least, most;
+    std::u32string_view unit;
+    const char* element;
+    const char* elements;
+    const char* range;
+};
+
+constexpr Buyable resistors{10.0f, 10.0e6f, U"Ω", "resistor", "resistors", "(10 Ω to 10 MΩ)"};
+constexpr Buyable capacitors{1.0e-12f, 100.0e-6f, U"F", "capacitor", "capacitors", "(1 pF to 100 µF)"};
+
+// Values are compared as the floats they were read or computed as, so that
+// 1p and 100u are within.
+bool below(double value, const Buyable& b) { return static_cast<float>(value) < b.least; }
+bool above(double value, const Buyable& b) { return static_cast<float>(value) > b.most; }
+
+std::string given_warning(double value, const Buyable& b, bool mega) {
+    std::string line = "quelvane: warning: the given " + std::string(b.element) + " of " + utf8_of(quantity(value, b.unit)) +
+                       " is outside what one can buy " + b.range;
+    if (mega && &b == &capacitors) line += "; M is mega: did you mean u?";
+    return line + "\n";
+}
+
+// The elements of one design spread far less than the range, so they leave
+// it on one side only.
+std::string computed_warning(const Design& d, const Buyable& b) {
+    double least = 0, most = 0;
+    for (int i = 1; i <= d.order; ++i) {
+        const double value = element(d, i).value;
+        if (i == 1 || value < least) least = value;
+        if (i == 1 || value > most) most = value;
+    }
+    std::string how;
+    if (above(most, b)) how = " reach " + utf8_of(quantity(most, b.unit));
+    else if (below(least, b)) how = " go down to " + utf8_of(quantity(least, b.unit));
+    else return {};
+    return "quelvane: warning: computed " + std::string(b.elements) + how + ", outside what one can buy " + b.range + "\n";
+}
+
+}  // namespace
+
+std::string implausible_elements(const Result& result, bool given_in_mega) {
+    const bool low = result.spec.kind == Kind::lowpass;
+    const Buyable& given = low ? resistors : capacitors;
+    const Buyable& computed = low ? capacitors : resistors;
+    const double equal = result.spec.equal;
+    const bool buyable = !below(equal, given) && !above(equal, given);
+    std::string warnings = buyable ? "" : given_warning(equal, given, given_in_mega);
+    return warnings + computed_warning(result.built, computed);
+}
+
+}  // namespace quelvane
