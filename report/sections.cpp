@@ -182,25 +182,29 @@ void write_summary(const Result& r) {
     line.write();
 }
 
-// How much each part moves its section's f0 and Q: S = d ln f0 / d ln x.
-void write_sensitivities(const Result& r) {
+// How much each part moves its section's f0 and Q, S = d ln f0 / d ln x,
+// in the table's own columns.
+void write_sensitivities(const Result& r, const Layout& layout) {
     Line title;
     title.add_ascii("Sensitivities: how many % f0 and Q move for 1 % more of each part");
     title.write();
-    Line heading;
-    heading.add_ascii("Section").to(part_column).add_ascii("Part").to(part_column + 6).add_ascii("f0");
-    heading.to(part_column + 16).add_ascii("Q");
-    heading.write();
+    Row head;
+    head[section_column].add_ascii("Section");
+    head[part_column].add_ascii("Part");
+    head[role_column].add_ascii("f0");
+    head[value_column].add_ascii("Q");
+    write_row(head, layout);
     for (int i = 0; i < r.built.count; ++i) {
         Part parts[6];
         const int count = parts_of(r.built.sections[i], parts);
         for (int k = 0; k < count; ++k) {
             const Sensitivity& s = r.analysis.sections[i].sensitivity[k];
-            Line line;
-            if (k == 0) line.add_ascii(std::to_string(i + 1));
-            line.to(part_column).add_ascii(reference_of(parts[k])).to(part_column + 6).add(signed_figure(s.f0).view());
-            line.to(part_column + 16).add(signed_figure(s.q).view());
-            line.write();
+            Row row;
+            if (k == 0) row[section_column].add_ascii(std::to_string(i + 1));
+            row[part_column].add_ascii(reference_of(parts[k]));
+            row[role_column] = signed_figure(s.f0);
+            row[value_column] = signed_figure(s.q);
+            write_row(row, layout);
         }
     }
 }
@@ -262,7 +266,7 @@ void write_sections(const Result& r) {
     if (r.limits.stopband.given) write_stopband(r);
     write_most_sensitive(r);
     console::write(U"\n");
-    write_sensitivities(r);
+    write_sensitivities(r, layout);
 }
 
 }  // namespace quelvane

@@ -209,7 +209,8 @@ TEST(Formats, TheJsonIsTheSectionsTableAndTheNetlist) {
         std::string line;
         for (int skip = 0; skip < 3 && std::getline(table, line); ++skip) {
         }
-        while (std::getline(table, line))
+        // Up to the lines that sum up the whole filter, which start with a word.
+        while (std::getline(table, line) && (line.empty() || !std::isalpha(static_cast<unsigned char>(line[0]))))
             if (!line.empty()) rows.push_back(numbers_in(line));
         size_t row = 0;
         const std::string netlist = run_command(d.arguments("--format=spice")).output;
@@ -272,8 +273,9 @@ TEST(Formats, TheJsonRolesAreWhereTheNetlistPlacesEachElement) {
             size_t named = 0;
             for (const Json& s : j["sections"]) {
                 ASSERT_TRUE(s.contains("roles")) << d.name();
-                // The roles follow every other key, and name the elements in their order.
-                EXPECT_EQ(std::prev(s.end()).key(), "roles") << d.name();
+                // The roles follow every other key but the sensitivities, and
+                // name the elements in their order.
+                EXPECT_EQ(std::prev(s.end(), 2).key(), "roles") << d.name();
                 std::vector<std::string> elements, roles;
                 for (const auto& [name, value] : s["elements"].items()) elements.push_back(name);
                 for (const auto& [name, role] : s["roles"].items()) {

@@ -248,7 +248,7 @@ TEST(Sections, TheSummaryLineIsTheFiltersOwn) {
         const Summary expected = summary_of(j, c.lowpass, j["cutoff_hz"]);
         const std::string output = run_command(table).output;
         std::smatch m;
-        const std::regex line(R"(\n(E\d+) values: cutoff moved by ([-+][0-9.]+) %, pass band within ([0-9.]+) dB of the ideal\n$)");
+        const std::regex line(R"(\n(E\d+) values: cutoff moved by ([-+][0-9.]+) %, pass band within ([0-9.]+) dB of the ideal\n)");
         ASSERT_TRUE(std::regex_search(output, m, line)) << output;
         EXPECT_EQ("--series=" + m[1].str(), c.arguments.back());
         EXPECT_NEAR(std::stod(m[2]), expected.shift * 100, 0.006) << c.arguments.back();
