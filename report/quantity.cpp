@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <system_error>
 
 #include "console/encoding.h"
 
@@ -10,13 +11,10 @@ namespace quelvane {
 
 namespace {
 
-struct Prefix {
-    int exponent;
-    std::u32string_view letter;
-};
-
-constexpr Prefix prefixes[] = {{-12, U"p"}, {-9, U"n"}, {-6, U"µ"}, {-3, U"m"}, {0, U""},
-                               {3, U"k"},   {6, U"M"},  {9, U"G"},  {12, U"T"}};
+constexpr Prefix prefixes[] = {{-15, U"f", 'f', "f"}, {-12, U"p", 'p', "p"}, {-9, U"n", 'n', "n"},
+                               {-6, U"µ", 'u', "u"},  {-3, U"m", 'm', "m"},  {0, U"", 0, ""},
+                               {3, U"k", 'k', "k"},   {6, U"M", 'M', "meg"}, {9, U"G", 'G', "g"},
+                               {12, U"T", 'T', "t"}};
 
 // The digits of value rounded to significant digits, as text: its decimal
 // exponent (the power of ten of the first digit) and the digits.
@@ -73,9 +71,8 @@ Text quantity(double value, std::u32string_view unit) {
     // Rounded first, so that 999.96 becomes 1.000 of the next prefix.
     const Rounded r = rounded(value, significant);
     const int step = floor_div(r.exponent, 3) * 3;
-    const Prefix* prefix = nullptr;
-    for (const Prefix& p : prefixes)
-        if (p.exponent == step) prefix = &p;
+    // The report's prefixes go from pico up.
+    const Prefix* prefix = step >= -12 ? prefix_for(step) : nullptr;
     if (prefix == nullptr) {
         add_digits(t, r, significant, 1);
         t.add_ascii("e");
@@ -87,14 +84,18 @@ Text quantity(double value, std::u32string_view unit) {
     }
     add_digits(t, r, significant, r.exponent - step + 1);
     t.add(U" ");
-    t.add(prefix->letter);
+    t.add(prefix->symbol);
     t.add(unit);
     return t;
 }
 
+const Prefix* prefix_for(int exponent) {
+    for (const Prefix& p : prefixes)
+        if (p.exponent == exponent) return &p;
+    return nullptr;
+}
+
 Marking marking(double value, int significant) {
-    constexpr char letters[] = {'p', 'n', 'u', 'm', 0, 'k', 'M', 'G'};
-    constexpr int lowest = -12, highest = 9;
     Marking m;
     if (!std::isfinite(value) || value <= 0) {
         m.digits.add_ascii(std::isnan(value) ? "nan" : value == 0 ? "0" : value < 0 ? "-" : "inf");
@@ -102,7 +103,9 @@ Marking marking(double value, int significant) {
     }
     const Rounded r = rounded(value, significant);
     const int step = floor_div(r.exponent, 3) * 3;
-    if (step < lowest || step > highest) {
+    // Markings go from pico up.
+    const Prefix* prefix = step >= -12 ? prefix_for(step) : nullptr;
+    if (prefix == nullptr) {
         add_digits(m.digits, r, significant, 1);
         char e[8];
         m.digits.add_ascii("e");
@@ -114,7 +117,7 @@ Marking marking(double value, int significant) {
     Rounded padded = r;
     for (int i = significant; i < whole && i < 8; ++i) padded.digits[i] = '0';
     add_digits(m.digits, padded, std::max(significant, whole), whole);
-    m.prefix = letters[(step - lowest) / 3];
+    m.prefix = prefix->letter;
     return m;
 }
 
@@ -135,6 +138,14 @@ Text plain_figure(double value) {
     const int decimals = r.exponent >= 3 ? 0 : 3 - r.exponent;
     const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
     t.add_ascii({text, static_cast<std::size_t>(end - text)});
+    return t;
+}
+
+Text fixed_figure(double value, int decimals) {
+    Text t;
+    char text[48];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    if (end.ec == std::errc{}) t.add_ascii({text, static_cast<std::size_t>(end.ptr - text)});
     return t;
 }
 

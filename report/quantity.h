@@ -17,6 +17,18 @@ struct Text {
     void add_ascii(std::string_view more);
 };
 
+// An SI prefix, in steps of a thousand, as each output spells it.
+struct Prefix {
+    int exponent;
+    std::u32string_view symbol;  // the report's: µ for micro
+    char letter;                 // ASCII, for a distributor's search: u for micro; 0 for none
+    std::string_view spice;      // SPICE's, whose m is milli: meg for mega
+};
+
+// The prefix for a power of ten that is a multiple of three, from femto to
+// tera; null beyond.
+const Prefix* prefix_for(int exponent);
+
 // Four significant digits, an SI prefix and the unit: 22.51 nF, 10.00 kΩ,
 // 1.500 kHz, 474.2 Ω. Beyond the prefixes from p to T, the power of ten.
 Text quantity(double value, std::u32string_view unit);
@@ -32,6 +44,9 @@ Marking marking(double value, int significant);
 
 // Four significant digits, no prefix: 0.7071, 12.34.
 Text plain_figure(double value);
+
+// A figure with so many decimals: 1.459.
+Text fixed_figure(double value, int decimals);
 
 // A figure with its sign and four decimals: +0.5000, -0.0312.
 Text signed_figure(double value);

@@ -172,10 +172,7 @@ Layout layout_of(const Result& r, const Row& heading) {
 // What the standard values do to the whole filter, in one line.
 void write_summary(const Result& r) {
     const Deviation& d = r.analysis.deviation;
-    Text db;
-    char digits[32];
-    const auto end = std::to_chars(digits, digits + sizeof digits, d.pass_band_db, std::chars_format::fixed, 3).ptr;
-    db.add_ascii({digits, static_cast<std::size_t>(end - digits)});
+    const Text db = fixed_figure(d.pass_band_db, 3);
     Line line;
     line.add_ascii(choice_name(r.choice)).add_ascii(": cutoff moved by ").add(percent(d.cutoff_shift).view());
     line.add_ascii(", pass band within ").add(db.view()).add_ascii(" dB of the ideal");

@@ -12,13 +12,6 @@ namespace quelvane {
 
 namespace {
 
-struct Suffix {
-    int exponent;
-    const char* text;
-};
-
-constexpr Suffix suffixes[] = {{-15, "f"}, {-12, "p"}, {-9, "n"}, {-6, "u"}, {-3, "m"},
-                               {0, ""},    {3, "k"},   {6, "meg"}, {9, "g"}, {12, "t"}};
 
 // As the sections table writes it, in ASCII: 10.00 kohm, 2.200 uF.
 std::string ascii(std::u32string_view text) {
@@ -108,9 +101,7 @@ std::string engineering(std::string_view text, std::size_t least_digits) {
     int step = exponent >= 0 ? exponent / 3 * 3 : -((-exponent + 2) / 3 * 3);
     if (step < -15) step = -15;
     if (step > 12) step = 12;
-    const char* suffix = "";
-    for (const Suffix& s : suffixes)
-        if (s.exponent == step) suffix = s.text;
+    const std::string_view suffix = prefix_for(step)->spice;
     // The point after the digits that stand before it at this suffix.
     int whole = exponent - step + 1;
     std::string mantissa;
