@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "design/random.h"
+
 namespace quelvane {
 
 struct Stopband {
@@ -18,8 +20,6 @@ struct Limits {
 
     bool any() const { return stopband.given || passband_db >= 0; }
 };
-
-enum class Distribution { uniform, normal };
 
 // Random builds of a design: each part drawn within its tolerance, from a
 // seed, the same on every machine.

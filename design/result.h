@@ -5,6 +5,7 @@
 #include "design/analysis.h"
 #include "design/limits.h"
 #include "design/series.h"
+#include "design/spread.h"
 
 namespace quelvane {
 
@@ -17,6 +18,7 @@ struct Result {
     Limits limits;
     Trials trials;  // the parts' tolerances, and the random builds asked for
     double stopband_reached_db = 0;  // by the built design, when a stop band is given
+    MonteCarlo monte_carlo;          // of the builds trials asks for; none (0 trials) without
 
     bool stopband_met() const { return stopband_reached_db >= limits.stopband.db; }
 

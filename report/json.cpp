@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "report/names.h"
+#include "report/quantity.h"
 
 namespace quelvane {
 
@@ -38,6 +39,37 @@ Json roles_json(const Section& s) {
     return roles;
 }
 
+// Six significant digits, as the Monte Carlo figures are written
+// everywhere: the same bytes from every platform's arithmetic.
+double six_digits_of(double value) {
+    char digits[48];
+    const std::size_t length = decimal_text(value, 6, digits);
+    double rounded = 0;
+    std::from_chars(digits, digits + length, rounded);
+    return rounded;
+}
+
+Json spread_json(const Percentiles& p, double scale) {
+    return {{"p5", six_digits_of(p.p5 * scale)}, {"p50", six_digits_of(p.p50 * scale)}, {"p95", six_digits_of(p.p95 * scale)}};
+}
+
+Json monte_carlo_json(const Result& r) {
+    const MonteCarlo& mc = r.monte_carlo;
+    const Trials& t = r.trials;
+    Json j;
+    j["trials"] = mc.trials;
+    j["seed"] = t.seed;
+    j["distribution"] = t.distribution == Distribution::normal ? "normal" : "uniform";
+    j["resistor_tolerance"] = t.resistor_tolerance;
+    j["capacitor_tolerance"] = t.capacitor_tolerance;
+    j["cutoff_shift_percent"] = spread_json(mc.cutoff_shift, 100);
+    j["passband_deviation_db"] = spread_json(mc.passband_db, 1);
+    if (r.limits.stopband.given) j["stopband_met_percent"] = six_digits_of(mc.stopband_share * 100);
+    if (r.limits.passband_db >= 0) j["passband_met_percent"] = six_digits_of(mc.passband_share * 100);
+    j["yield_percent"] = r.limits.any() ? Json(six_digits_of(mc.yield * 100)) : Json(nullptr);
+    return j;
+}
+
 Json section_json(const Result& r, int i) {
     const Section& s = r.built.sections[i];
     const SectionFigures& f = r.analysis.sections[i];
@@ -56,6 +88,10 @@ Json section_json(const Result& r, int i) {
     if (compared) j["ideal_q"] = f.ideal.q;
     j["gbw_hz"] = f.gbw_hz;
     j["roles"] = roles_json(s);
+    if (r.monte_carlo.trials > 0) {
+        j["f0_change_percent"] = spread_json(r.monte_carlo.f0_change[i], 100);
+        j["q_change_percent"] = spread_json(r.monte_carlo.q_change[i], 100);
+    }
     Json sensitivity = Json::object();
     Part parts[6];
     const int count = parts_of(s, parts);
@@ -88,6 +124,7 @@ std::string json_text(const Result& r) {
         j["stopband_attenuation_db"] = r.stopband_reached_db;
         j["stopband_met"] = r.stopband_met();
     }
+    if (r.monte_carlo.trials > 0) j["monte_carlo"] = monte_carlo_json(r);
     Json sections = Json::array();
     for (int i = 0; i < r.built.count; ++i) sections.push_back(section_json(r, i));
     j["sections"] = sections;

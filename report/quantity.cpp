@@ -141,6 +141,13 @@ Text plain_figure(double value) {
     return t;
 }
 
+Text six_digits(double value) {
+    Text t;
+    char text[48];
+    t.add_ascii({text, decimal_text(value, 6, text)});
+    return t;
+}
+
 Text fixed_figure(double value, int decimals) {
     Text t;
     char text[48];

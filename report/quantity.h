@@ -45,6 +45,10 @@ Marking marking(double value, int significant);
 // Four significant digits, no prefix: 0.7071, 12.34.
 Text plain_figure(double value);
 
+// A Monte Carlo figure: six significant digits, the same bytes from every
+// platform's arithmetic: -2.12345, 0.0731254.
+Text six_digits(double value);
+
 // A figure with so many decimals: 1.459.
 Text fixed_figure(double value, int decimals);
 

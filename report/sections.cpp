@@ -243,6 +243,65 @@ void write_stopband(const Result& r) {
     line.write();
 }
 
+Text percent_of(double fraction) {
+    Text t = six_digits(fraction * 100);
+    t.add_ascii(" %");
+    return t;
+}
+
+Text decibels_of(double db) {
+    Text t = six_digits(db);
+    t.add_ascii(" dB");
+    return t;
+}
+
+// A figure's 5th, 50th and 95th percentiles over the random builds.
+void write_spread(std::string_view section, std::string_view figure, const Percentiles& p, Text (*shown)(double)) {
+    constexpr int figure_at = 9, p5_at = 21, p50_at = 35, p95_at = 49;
+    Line line;
+    line.add_ascii(section).to(figure_at).add_ascii(figure).to(p5_at).add(shown(p.p5).view());
+    line.to(p50_at).add(shown(p.p50).view()).to(p95_at).add(shown(p.p95).view());
+    line.write();
+}
+
+void write_monte_carlo(const Result& r) {
+    const MonteCarlo& mc = r.monte_carlo;
+    const Trials& t = r.trials;
+    Line title;
+    title.add_ascii("Monte Carlo: ").add_ascii(std::to_string(mc.trials)).add_ascii(mc.trials == 1 ? " build" : " builds");
+    title.add_ascii(", resistors ").add(percent_figure(t.resistor_tolerance).view()).add_ascii(", capacitors ");
+    title.add(percent_figure(t.capacitor_tolerance).view());
+    title.add_ascii(t.distribution == Distribution::normal ? ", normal (3 sigma)" : ", uniform");
+    title.add_ascii(", seed ").add_ascii(std::to_string(t.seed));
+    title.write();
+    Line head;
+    head.add_ascii("Section").to(9).add_ascii("Change").to(21).add_ascii("5 %").to(35).add_ascii("50 %").to(49).add_ascii("95 %");
+    head.write();
+    for (int i = 0; i < r.built.count; ++i) {
+        write_spread(std::to_string(i + 1), "f0", mc.f0_change[i], percent_of);
+        write_spread("", "Q", mc.q_change[i], percent_of);
+    }
+    write_spread("Filter", "cutoff", mc.cutoff_shift, percent_of);
+    write_spread("", "pass band", mc.passband_db, decibels_of);
+    const Limits& limits = r.limits;
+    if (limits.stopband.given) {
+        Line line;
+        line.add_ascii("Stop band met by ").add(percent_of(mc.stopband_share).view()).add_ascii(" of the builds");
+        line.write();
+    }
+    if (limits.passband_db >= 0) {
+        Line line;
+        line.add_ascii("Pass band within ").add_ascii(figure_text(limits.passband_db)).add_ascii(" dB of the design in ");
+        line.add(percent_of(mc.passband_share).view()).add_ascii(" of the builds");
+        line.write();
+    }
+    if (limits.any()) {
+        Line line;
+        line.add_ascii("Yield: ").add(percent_of(mc.yield).view());
+        line.write();
+    }
+}
+
 }  // namespace
 
 void write_sections(const Result& r) {
@@ -262,6 +321,10 @@ void write_sections(const Result& r) {
     if (compared) write_summary(r);
     if (r.limits.stopband.given) write_stopband(r);
     write_most_sensitive(r);
+    if (r.monte_carlo.trials > 0) {
+        console::write(U"\n");
+        write_monte_carlo(r);
+    }
     console::write(U"\n");
     write_sensitivities(r, layout);
 }
