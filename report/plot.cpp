@@ -193,39 +193,59 @@ struct Curves {
     std::vector<Response> responses[2];
 };
 
-// Beside a peak of the group delay, each step of the sweep is drawn in as
-// many pieces, and the peak itself is a point.
-constexpr int pieces_beside_a_peak = 8;
+// The group delay's peaks are looked for on a grid at least this fine, and
+// the steps of the sweep around one are drawn as finely: a coarse sweep can
+// step over a sharp peak, or catch only its flank.
+constexpr int fine_per_decade = 400;
 
-void add_peak_points(std::vector<Point>& points, const std::vector<double>& sweep, std::size_t i, double peak_hz,
-                     int per_decade) {
-    const double step = std::log(10.0) / per_decade, before = static_cast<double>(i - 1);
-    points.push_back({before + std::log(peak_hz / sweep[i - 1]) / step, peak_hz});
-    for (int k = 1; k < 2 * pieces_beside_a_peak; ++k) {
-        if (k == pieces_beside_a_peak) continue;
-        const double steps = static_cast<double>(k) / pieces_beside_a_peak;
-        points.push_back({before + steps, sweep[i - 1] * std::exp(steps * step)});
+// A grid of pieces points to a step of the sweep: its point at a step.
+struct Grid {
+    double first_hz, log_step;
+    int pieces;
+
+    Point at(double step) const { return {step, first_hz * std::exp(step * log_step)}; }
+    Point piece(int k) const { return at(static_cast<double>(k) / pieces); }
+};
+
+// The peak, and the grid's points over the steps around it (the sweep's own
+// are there already).
+void add_peak(std::vector<Point>& points, const Grid& grid, double peak_hz) {
+    const double step = std::log(peak_hz / grid.first_hz) / grid.log_step;
+    points.push_back({step, peak_hz});
+    const int around = static_cast<int>(std::floor(step)) - 1;
+    for (int k = around * grid.pieces; k <= (around + 3) * grid.pieces; ++k)
+        if (k % grid.pieces != 0 && k > 0) points.push_back(grid.piece(k));
+}
+
+void add_peaks(std::vector<Point>& points, const Cascade& cascade, const Grid& grid, int last_piece) {
+    const auto delay = [&](int k) { return response_at(cascade, grid.piece(k).hz, false).group_delay_s; };
+    double before = delay(0), here = delay(1);
+    for (int k = 1; k < last_piece; ++k) {
+        const double after = delay(k + 1);
+        // A peak stands out of the rounding that ripples a flat delay.
+        if (before < here && here >= after && here - std::min(before, after) > 1e-9 * here)
+            add_peak(points, grid, delay_peak_hz(cascade, grid.piece(k - 1).hz, grid.piece(k + 1).hz));
+        before = here, here = after;
     }
 }
 
-// The sweep, and more points where a curve's group delay peaks between two
-// of its points, so that the peak drawn is the true one however sharp.
+// The sweep, and more points where a curve's group delay peaks, so that the
+// peak drawn is the true one however sharp.
 std::vector<Point> points_of(const Cascade cascades[2], int count, double cutoff_hz, int per_decade) {
     const std::vector<double> sweep = sweep_of(cutoff_hz, per_decade);
     std::vector<Point> points;
-    points.reserve(sweep.size() + 64);
+    points.reserve(sweep.size() + 256);
     for (std::size_t i = 0; i < sweep.size(); ++i) points.push_back({static_cast<double>(i), sweep[i]});
-    std::vector<double> delay(sweep.size());
-    for (int c = 0; c < count; ++c) {
-        for (std::size_t i = 0; i < sweep.size(); ++i) delay[i] = response_at(cascades[c], sweep[i], false).group_delay_s;
-        for (std::size_t i = 1; i + 1 < sweep.size(); ++i)
-            if (delay[i - 1] < delay[i] && delay[i] >= delay[i + 1])
-                add_peak_points(points, sweep, i, delay_peak_hz(cascades[c], sweep[i - 1], sweep[i + 1]), per_decade);
-    }
-    // The built and the ideal curve may peak between the same two points.
+    const int pieces = (fine_per_decade + per_decade - 1) / per_decade;
+    const Grid grid{sweep.front(), std::log(10.0) / per_decade, pieces};
+    const int last_piece = 4 * per_decade * pieces;
+    for (int c = 0; c < count; ++c) add_peaks(points, cascades[c], grid, last_piece);
+    // The built and the ideal curve may peak between the same two points;
+    // none beyond the last.
     std::sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.step < b.step; });
     points.erase(std::unique(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.step == b.step; }),
                  points.end());
+    while (points.back().step > 4.0 * per_decade) points.pop_back();
     return points;
 }
 

@@ -163,6 +163,19 @@ const Refused refused[] = {
     {good_but({"--series=E24", "--series=E12"}), "--series is given twice"},
     {good_but({"--plot"}), "--plot expects the name of the SVG file to write"},
     {{"--butterworth=yes", "--lowpass", "-n", "7", "-f", "1k", "-R", "10k"}, "--butterworth takes no value, not 'yes'"},
+    {good_but({"--cutoff-at=half"}), "--cutoff-at expects table or 3db, not 'half'"},
+    {good_but({"--cutoff-at=-3db"}), "--cutoff-at expects table or 3db, not '-3db'"},
+    {good_but({"--cutoff-at"}), "--cutoff-at expects table or 3db"},
+    {good_but({"--cutoff-at=3db", "--cutoff-at=table"}), "--cutoff-at is given twice"},
+    // The table's cutoff for a -3 dB point at the top of single precision lies beyond it.
+    {{"--bessel", "--highpass", "-n", "10", "-f", "3e38", "-C", "1", "--cutoff-at=3db"},
+     "--cutoff and --cutoff-at=3db put the table's cutoff beyond single precision"},
+    {good_but({"--points=9"}), "--points expects an integer from 10 to 10000, not '9'"},
+    {good_but({"--points=10001"}), "--points expects an integer from 10 to 10000, not '10001'"},
+    {good_but({"--points=1e3"}), "--points expects an integer from 10 to 10000, not '1e3'"},
+    {good_but({"--points=-50"}), "--points expects an integer from 10 to 10000, not '-50'"},
+    {good_but({"--points"}), "--points expects an integer from 10 to 10000"},
+    {good_but({"--points=50", "--points=100"}), "--points is given twice"},
 };
 
 TEST(CommandLine, RefusedCommandLines) {
