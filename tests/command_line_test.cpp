@@ -196,7 +196,8 @@ TEST(CommandLine, HelpAndVersion) {
         EXPECT_EQ(f.error, "");
         EXPECT_TRUE(f.output.starts_with("Usage: quelvane ")) << f.output;
         for (const char* option : {"--butterworth", "--bessel", "--chebyshev=RIPPLE", "--lowpass", "--highpass",
-                                   "--order=N", "--cutoff=FREQ", "--resistor=R", "--capacitor=C", "--format=F",
+                                   "--order=N", "--cutoff=FREQ", "--cutoff-at=AT", "--resistor=R", "--capacitor=C",
+                                   "--format=F", "--points=N", "f3db_hz", "table_cutoff_hz",
                                    "--version", "Exit status"})
             EXPECT_NE(f.output.find(option), std::string::npos) << option;
     }
