@@ -7,7 +7,7 @@
 
 namespace quelvane {
 
-double f3db_hz(const Design& design) { return edge_at(cascade_of(design), half_power_db, design.cutoff_hz); }
+double f3db_hz(const Design& design) { return edge_at(cascade_of(design), 0.5, design.cutoff_hz); }
 
 double table_cutoff_for(int family, Kind kind, int order, double hz) {
     // The row at 1 Hz with unit equal elements, in double.

@@ -6,12 +6,9 @@
 
 namespace quelvane {
 
-// Half the power: 10 log10(1/2) dB.
-inline constexpr double half_power_db = -3.010299956639812;
-
-// The frequency where the response, coming from the stop band, first falls
+// The frequency where the response, coming from the stop band, first rises
 // to half the power of the sections' unity gain. The reference is 0 dB even
-// where an even-order Chebyshev design rises above it by its ripple.
+// where an even-order Chebyshev design peaks above it by its ripple.
 double f3db_hz(const Design& design);
 
 // The cutoff to scale the table's row of family and order to so that the

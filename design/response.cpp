@@ -80,12 +80,22 @@ Response response_at(const Cascade& c, double hz, bool with_phase) {
 }
 
 // A fine sweep finds the step, halving finds the point.
-double edge_at(const Cascade& cascade, double level_db, double from_hz) {
+double power_at(const Cascade& c, double hz) {
+    const Complex x(0, hz / c.scale_hz);
+    double power = 1;
+    for (int i = 0; i < c.count; ++i)
+        power *= std::norm(value_at(c.sections[i].numerator, x)) / std::norm(value_at(c.sections[i].denominator, x));
+    return power;
+}
+
+// Arithmetic and square roots alone, so that the point is the same to the
+// last digit wherever the program runs.
+double edge_at(const Cascade& cascade, double level, double from_hz) {
     const bool low = cascade.lowpass;
-    const auto passes = [&](double hz) { return response_at(cascade, hz, false).magnitude_db >= level_db; };
+    const auto passes = [&](double hz) { return power_at(cascade, hz) >= level; };
     // From a decade inside the stop band toward the pass band.
     constexpr int per_decade = 200;
-    const double factor = std::pow(10.0, 1.0 / per_decade);
+    const double factor = root_of_ten(per_decade);
     double outer = low ? from_hz * 10 : from_hz / 10;
     double inner = outer;
     for (int i = 0; i < 2 * per_decade && !passes(inner); ++i) {
@@ -122,7 +132,7 @@ Deviation deviation_of(const Design& built, const Design& ideal) {
     const Cascade b = cascade_of(built), i = cascade_of(ideal);
     const double fc = ideal.cutoff_hz;
     Deviation d;
-    d.cutoff_shift = edge_at(b, response_at(i, fc, false).magnitude_db, fc) / fc - 1;
+    d.cutoff_shift = edge_at(b, power_at(i, fc), fc) / fc - 1;
     // The pass band from three decades inside up to the cutoff, finely.
     constexpr int points = 600;
     const double factor = std::pow(10.0, 3.0 / points);

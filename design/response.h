@@ -35,10 +35,13 @@ constexpr int default_points_per_decade = 50;
 // below the cutoff to two above, both ends included.
 std::vector<double> sweep_of(double cutoff_hz, int per_decade = default_points_per_decade);
 
-// Where the magnitude first reaches level_db on the way from the stop band
+// The power gain, |H| squared: what the magnitude is without a logarithm.
+double power_at(const Cascade& cascade, double hz);
+
+// Where the power gain first reaches level on the way from the stop band
 // into the pass band, looked for from a decade beyond from_hz: above it for a
 // low-pass design, below it for a high-pass one.
-double edge_at(const Cascade& cascade, double level_db, double from_hz);
+double edge_at(const Cascade& cascade, double level, double from_hz);
 
 // The frequency of the group delay's greatest value between low_hz and
 // high_hz, where it has one peak.
