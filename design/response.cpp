@@ -109,14 +109,25 @@ double edge_at(const Cascade& cascade, double level, double from_hz) {
     return std::sqrt(inner * outer);
 }
 
+double delay_at(const Cascade& c, double hz) {
+    const Complex x(0, hz / c.scale_hz);
+    double delay = 0;
+    for (int i = 0; i < c.count; ++i) {
+        const auto [d, slope] = evaluated_at(c.sections[i].denominator, x);
+        delay += (slope.real() * d.real() + slope.imag() * d.imag()) / std::norm(d);
+    }
+    return delay / (2 * std::numbers::pi * c.scale_hz);
+}
+
 // Golden-section search on a logarithmic scale.
 double delay_peak_hz(const Cascade& cascade, double low_hz, double high_hz) {
-    const auto delay = [&](double log_hz) { return response_at(cascade, std::exp(log_hz), false).group_delay_s; };
+    const auto delay = [&](double log_hz) { return delay_at(cascade, std::exp(log_hz)); };
     const double shrink = (std::sqrt(5.0) - 1) / 2;
     double a = std::log(low_hz), b = std::log(high_hz);
     double c = b - shrink * (b - a), d = a + shrink * (b - a);
     double at_c = delay(c), at_d = delay(d);
-    for (int i = 0; i < 80; ++i) {
+    // Far below a point's width on the picture.
+    for (int i = 0; i < 40; ++i) {
         if (at_c > at_d) {
             b = d, d = c, at_d = at_c;
             c = b - shrink * (b - a), at_c = delay(c);

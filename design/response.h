@@ -43,6 +43,9 @@ double power_at(const Cascade& cascade, double hz);
 // low-pass design, below it for a high-pass one.
 double edge_at(const Cascade& cascade, double level, double from_hz);
 
+// The group delay alone, as response_at has it, for a search.
+double delay_at(const Cascade& cascade, double hz);
+
 // The frequency of the group delay's greatest value between low_hz and
 // high_hz, where it has one peak.
 double delay_peak_hz(const Cascade& cascade, double low_hz, double high_hz);

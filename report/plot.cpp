@@ -193,38 +193,48 @@ struct Curves {
     std::vector<Response> responses[2];
 };
 
-// The group delay's peaks are looked for on a grid at least this fine, and
-// the steps of the sweep around one are drawn as finely: a coarse sweep can
-// step over a sharp peak, or catch only its flank.
-constexpr int fine_per_decade = 400;
+// The group delay's peaks are looked for at least this finely: finer than
+// the sharpest the table's designs have (a Q of about 30 is some 3 % wide),
+// so that a coarse sweep neither steps over one nor catches only its flank.
+constexpr int searched_per_decade = 100;
 
-// A grid of pieces points to a step of the sweep: its point at a step.
+// Around a peak, the steps of the sweep are drawn at least this finely.
+constexpr int drawn_per_decade = 400;
+
+// Points of pieces to a step of the sweep, as fine as at_least a decade.
 struct Grid {
     double first_hz, log_step;
     int pieces;
 
-    Point at(double step) const { return {step, first_hz * std::exp(step * log_step)}; }
-    Point piece(int k) const { return at(static_cast<double>(k) / pieces); }
+    Grid(double first, int per_decade, int at_least)
+        : first_hz(first), log_step(std::log(10.0) / per_decade), pieces((at_least + per_decade - 1) / per_decade) {}
+    Point piece(int k) const {
+        const double step = static_cast<double>(k) / pieces;
+        return {step, first_hz * std::exp(step * log_step)};
+    }
 };
 
 // The peak, and the grid's points over the steps around it (the sweep's own
 // are there already).
-void add_peak(std::vector<Point>& points, const Grid& grid, double peak_hz) {
-    const double step = std::log(peak_hz / grid.first_hz) / grid.log_step;
+void add_peak(std::vector<Point>& points, const Grid& drawn, double peak_hz) {
+    const double step = std::log(peak_hz / drawn.first_hz) / drawn.log_step;
     points.push_back({step, peak_hz});
     const int around = static_cast<int>(std::floor(step)) - 1;
-    for (int k = around * grid.pieces; k <= (around + 3) * grid.pieces; ++k)
-        if (k % grid.pieces != 0 && k > 0) points.push_back(grid.piece(k));
+    for (int k = around * drawn.pieces; k <= (around + 3) * drawn.pieces; ++k)
+        if (k % drawn.pieces != 0 && k > 0) points.push_back(drawn.piece(k));
 }
 
-void add_peaks(std::vector<Point>& points, const Cascade& cascade, const Grid& grid, int last_piece) {
-    const auto delay = [&](int k) { return response_at(cascade, grid.piece(k).hz, false).group_delay_s; };
-    double before = delay(0), here = delay(1);
-    for (int k = 1; k < last_piece; ++k) {
-        const double after = delay(k + 1);
+void add_peaks(std::vector<Point>& points, const Cascade& cascade, const Grid& searched, const Grid& drawn, int steps) {
+    const auto delay = [&](double hz) { return delay_at(cascade, hz); };
+    const double factor = std::exp(searched.log_step / searched.pieces);
+    double low_hz = searched.first_hz, hz = low_hz * factor;
+    double before = delay(low_hz), here = delay(hz);
+    for (int k = 1; k < steps * searched.pieces; ++k) {
+        const double high_hz = hz * factor, after = delay(high_hz);
         // A peak stands out of the rounding that ripples a flat delay.
         if (before < here && here >= after && here - std::min(before, after) > 1e-9 * here)
-            add_peak(points, grid, delay_peak_hz(cascade, grid.piece(k - 1).hz, grid.piece(k + 1).hz));
+            add_peak(points, drawn, delay_peak_hz(cascade, low_hz, high_hz));
+        low_hz = hz, hz = high_hz;
         before = here, here = after;
     }
 }
@@ -236,16 +246,15 @@ std::vector<Point> points_of(const Cascade cascades[2], int count, double cutoff
     std::vector<Point> points;
     points.reserve(sweep.size() + 256);
     for (std::size_t i = 0; i < sweep.size(); ++i) points.push_back({static_cast<double>(i), sweep[i]});
-    const int pieces = (fine_per_decade + per_decade - 1) / per_decade;
-    const Grid grid{sweep.front(), std::log(10.0) / per_decade, pieces};
-    const int last_piece = 4 * per_decade * pieces;
-    for (int c = 0; c < count; ++c) add_peaks(points, cascades[c], grid, last_piece);
+    const Grid searched(sweep.front(), per_decade, searched_per_decade), drawn(sweep.front(), per_decade, drawn_per_decade);
+    const int steps = 4 * per_decade;
+    for (int c = 0; c < count; ++c) add_peaks(points, cascades[c], searched, drawn, steps);
     // The built and the ideal curve may peak between the same two points;
     // none beyond the last.
     std::sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.step < b.step; });
     points.erase(std::unique(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.step == b.step; }),
                  points.end());
-    while (points.back().step > 4.0 * per_decade) points.pop_back();
+    while (points.back().step > steps) points.pop_back();
     return points;
 }
 

@@ -220,8 +220,12 @@ TEST(Plot, TheDelayDrawnPeaksWhereTheFilterDoes) {
         int order;
         const char* points;
     };
-    for (const Case c : {Case{5, true, 10, "50"}, Case{5, true, 10, "10"}, Case{2, false, 9, "50"}, Case{1, false, 8, "10"},
-                         Case{0, true, 6, "23"}}) {
+    // Every design at the coarsest sweep, and the default and an odd one.
+    std::vector<Case> cases = {{5, true, 10, "50"}, {2, false, 9, "50"}, {0, true, 6, "23"}};
+    for (int family = 0; family < 6; ++family)
+        for (bool lowpass : {true, false})
+            for (int order = 2; order <= 10; ++order) cases.push_back({family, lowpass, order, "10"});
+    for (const Case& c : cases) {
         const std::string what = std::string(family_option(c.family)) + (c.lowpass ? " low" : " high") + "-pass order " +
                                  std::to_string(c.order) + ", " + c.points + " points a decade";
         Scratch scratch;
