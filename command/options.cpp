@@ -80,7 +80,7 @@ Check read_integer(const CLI::Option* option, int least, int most, int& value) {
     return {};
 }
 
-// table, or 3db (3dB as it is written).
+// table, or 3db (or 3dB, as it is written).
 Check read_cutoff_at(const CLI::Option* option, CutoffAt& cutoff_at) {
     const char* expects = "table or 3db";
     std::string text;

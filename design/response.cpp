@@ -79,7 +79,6 @@ Response response_at(const Cascade& c, double hz, bool with_phase) {
     return r;
 }
 
-// A fine sweep finds the step, halving finds the point.
 double power_at(const Cascade& c, double hz) {
     const Complex x(0, hz / c.scale_hz);
     double power = 1;
@@ -88,8 +87,9 @@ double power_at(const Cascade& c, double hz) {
     return power;
 }
 
-// Arithmetic and square roots alone, so that the point is the same to the
-// last digit wherever the program runs.
+// A fine sweep finds the step, halving finds the point: by arithmetic and
+// square roots alone, so that it is the same to the last digit wherever the
+// program runs.
 double edge_at(const Cascade& cascade, double level, double from_hz) {
     const bool low = cascade.lowpass;
     const auto passes = [&](double hz) { return power_at(cascade, hz) >= level; };
