@@ -196,8 +196,7 @@ TEST(Cutoff, At3dbTheElementValuesPutTheMinus3dBPointOnTheCutoff) {
     }
 }
 
-// Every frequency told or swept is placed from the cutoff given, the
-// summary's reference level too.
+// Every frequency told or swept is placed from the cutoff given.
 TEST(Cutoff, At3dbTheSweepAndThePlotStandOnTheCutoffGiven) {
     const Design d{1, false, 6, "2.2k", 2200};
     const Arguments table = d.arguments({"--format=response"});
@@ -221,9 +220,10 @@ TEST(Cutoff, At3dbTheSweepAndThePlotStandOnTheCutoffGiven) {
     std::remove(plot.c_str());
     EXPECT_NE(svg.find(">cutoff 2.200 kHz</text>"), std::string::npos);
     EXPECT_NE(svg.find("Bessel high-pass, order 6, cutoff 2.200 kHz, capacitor 6.800 nF"), std::string::npos);
-    // The marker halfway along the axis, as the cutoff stands in the middle.
-    EXPECT_NE(svg.find("<line x1=\"425\" y1=\"90\" x2=\"425\" y2=\"590\" stroke=\"#555\" stroke-dasharray=\"3 3\" data-cutoff"),
-              std::string::npos);
+    // The axis from 22 Hz to 220 kHz: its 1 kHz line where that puts it.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(svg, m, std::regex("<line x1=\"([0-9.]+)\"[^>]*data-hz=\"1000\"")));
+    EXPECT_NEAR(std::stod(m[1]), 80 + 690 * std::log10(1000 / 22.0) / 4, 0.006);
 
     const std::string sections = run_command(d.arguments({"--cutoff-at=3db", "--format=sections"})).output;
     EXPECT_NEAR(title_f3db(sections), 2200, 0.5) << sections;
