@@ -1,6 +1,8 @@
 #include "command/command_line.h"
 
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <string>
 
 #include "command/plausible.h"
@@ -8,6 +10,7 @@
 #include "console/file.h"
 #include "console/output.h"
 #include "console/terminal.h"
+#include "design/cutoff.h"
 #include "design/design.h"
 #include "design/elements.h"
 #include "design/state.h"
@@ -38,13 +41,23 @@ int refuse(const std::string& refusal) {
     return 2;
 }
 
+// The cutoff the table is scaled to, in single precision as the state holds
+// it; 0 when it is no ordinary float.
+float table_cutoff(const Request& request) {
+    if (request.cutoff_at == CutoffAt::table) return request.cutoff_hz;
+    const double hz = table_cutoff_for(request.family, request.kind, request.order, request.cutoff_hz);
+    if (!(hz <= std::numeric_limits<float>::max())) return 0;
+    const float table_hz = static_cast<float>(hz);
+    return std::isnormal(table_hz) ? table_hz : 0;
+}
+
 // The same state the dialogue fills from its answers.
-void set_state(const Request& request) {
+void set_state(const Request& request, float table_hz) {
     t = static_cast<std::int16_t>(request.family == 0 ? 1 : request.family == 1 ? 2 : 3);
     k = static_cast<std::int16_t>(request.kind == Kind::lowpass ? 1 : 2);
     n = static_cast<std::int16_t>(request.order);
     p = static_cast<std::int16_t>(request.family);
-    fc = request.cutoff_hz;
+    fc = table_hz;
     if (request.kind == Kind::lowpass) {
         r = request.equal;
     } else {
@@ -54,7 +67,8 @@ void set_state(const Request& request) {
 
 // The plot; false, and why on standard error, when it cannot be written.
 bool write_plot(const Request& request, const Design& built, const Design* ideal) {
-    const std::string failure = console::write_file(request.plot, plot_svg(built, ideal, request.series));
+    const std::string failure =
+        console::write_file(request.plot, plot_svg(built, ideal, request.series, request.points_per_decade));
     if (failure.empty()) return true;
     tell("quelvane: cannot write the plot to '" + request.plot + "': " + failure + "\n");
     return false;
@@ -72,9 +86,13 @@ bool within_single_precision(const Design& d) {
 // The exit status: 1 when the plot could not be written (and then nothing
 // else is), 2 for a design beyond single precision.
 int write_design(const Request& request) {
-    set_state(request);
+    const float table_hz = table_cutoff(request);
+    if (table_hz == 0) return refuse("--cutoff and --cutoff-at=3db put the table's cutoff beyond single precision");
+    set_state(request, table_hz);
     element_values();
-    const Design ideal = current_design();
+    Design ideal = current_design();
+    // Told and swept from the cutoff given, wherever the table's lies.
+    ideal.cutoff_hz = request.cutoff_hz;
     const bool standard = request.series != Series::none;
     const Design built = standard ? rounded_to(ideal, request.series) : ideal;
     const Design* compared = standard ? &ideal : nullptr;
@@ -105,7 +123,7 @@ int write_design(const Request& request) {
             console::write_bytes(json_text(built, compared, request.series));
             break;
         case Format::response:
-            console::write_bytes(response_csv(built, compared));
+            console::write_bytes(response_csv(built, compared, request.points_per_decade));
             break;
     }
     return 0;

@@ -10,6 +10,7 @@ Design current_design() {
     d.kind = k == 1 ? Kind::lowpass : Kind::highpass;
     d.order = n;
     d.cutoff_hz = fc;
+    d.table_cutoff_hz = fc;
     d.equal = k == 1 ? r : cp;
     for (int i = 1; i <= n; ++i) d.c[i] = c[i];
     return d;

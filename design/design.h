@@ -10,7 +10,8 @@ struct Design {
     int family = 0;     // as the table's p: 0 Butterworth, 1 Bessel, 2 to 5 Chebyshev
     Kind kind = Kind::lowpass;
     int order = 2;
-    double cutoff_hz = 0;
+    double cutoff_hz = 0;        // as given: every frequency told or swept is placed from it
+    double table_cutoff_hz = 0;  // the table's row is scaled to it: cutoff_hz, or that which puts the -3 dB point there
     double equal = 0;   // the equal element: ohms (low-pass) or farads (high-pass)
     double c[11] = {};  // c[1] to c[order]: farads (low-pass) or ohms (high-pass)
 };

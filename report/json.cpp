@@ -3,6 +3,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "design/cutoff.h"
 #include "report/names.h"
 
 namespace quelvane {
@@ -68,6 +69,10 @@ std::string json_text(const Design& d, const Design* ideal, Series series) {
     j["cutoff_hz"] = shortest(static_cast<float>(d.cutoff_hz));
     j[d.kind == Kind::lowpass ? "resistor_ohm" : "capacitor_f"] = shortest(static_cast<float>(d.equal));
     j["series"] = series != Series::none ? Json(series_name(series)) : Json(nullptr);
+    // Of the design with the computed values.
+    const Design& exact = ideal != nullptr ? *ideal : d;
+    j["table_cutoff_hz"] = shortest(static_cast<float>(exact.table_cutoff_hz));
+    j["f3db_hz"] = f3db_hz(exact);
     Json sections = Json::array();
     Stage stages[most_sections];
     const int count = stages_of(d, ideal, stages);

@@ -26,15 +26,15 @@ void add_response(std::string& out, const Response& r) {
 
 }  // namespace
 
-std::string response_csv(const Design& built, const Design* ideal) {
+std::string response_csv(const Design& built, const Design* ideal, int per_decade) {
     std::string out = "frequency_hz,magnitude_db,phase_deg,group_delay_s";
     if (ideal != nullptr) out += ",ideal_magnitude_db,ideal_phase_deg,ideal_group_delay_s";
     out += '\n';
     const Cascade b = cascade_of(built);
     const Cascade i = ideal != nullptr ? cascade_of(*ideal) : Cascade{};
-    out.reserve(static_cast<std::size_t>(sweep_points) * (ideal != nullptr ? 96 : 56));
-    for (int k = 0; k < sweep_points; ++k) {
-        const double hz = sweep_hz(built.cutoff_hz, k);
+    const std::vector<double> sweep = sweep_of(built.cutoff_hz, per_decade);
+    out.reserve(sweep.size() * (ideal != nullptr ? 96 : 56));
+    for (const double hz : sweep) {
         add_number(out, hz);
         add_response(out, response_at(b, hz));
         if (ideal != nullptr) add_response(out, response_at(i, hz));

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "design/cutoff.h"
 #include "design/response.h"
 
 #include "console/output.h"
@@ -113,11 +114,13 @@ int figures_of_stage(const Stage& s, Figure figures[4]) {
     return count;
 }
 
-void write_title(const Design& d, Series series) {
+// The -3 dB point is the computed design's.
+void write_title(const Design& d, const Design& exact, Series series) {
     Line line;
     line.add(design_name(d));
     if (series != Series::none) line.add_ascii(", ").add_ascii(series_name(series)).add_ascii(" values");
     line.add_ascii(", ").add(design_values(d));
+    line.add_ascii(", -3 dB at ").add(quantity(f3db_hz(exact), U"Hz").view());
     line.write();
 }
 
@@ -207,7 +210,7 @@ void write_sections(const Design& built, const Design* ideal, Series series) {
     const int count = stages_of(built, ideal, stages);
     const Row head = heading(ideal != nullptr);
     const Layout layout = layout_of(built, head, stages, count);
-    write_title(built, series);
+    write_title(built, ideal != nullptr ? *ideal : built, series);
     console::write(U"\n");
     write_row(head, layout);
     for (int i = 0; i < count; ++i) {
