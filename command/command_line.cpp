@@ -8,6 +8,7 @@
 #include "console/file.h"
 #include "console/output.h"
 #include "console/terminal.h"
+#include "design/cutoff.h"
 #include "design/result.h"
 #include "design/stopband.h"
 #include "report/bom.h"
@@ -41,7 +42,7 @@ int refuse(const std::string& refusal) {
 
 // The plot; false, and why on standard error, when it cannot be written.
 bool write_plot(const Request& request, const Result& result) {
-    const std::string failure = console::write_file(request.plot, plot_svg(result));
+    const std::string failure = console::write_file(request.plot, plot_svg(result, request.points_per_decade));
     if (failure.empty()) return true;
     tell("quelvane: cannot write the plot to '" + request.plot + "': " + failure + "\n");
     return false;
@@ -91,6 +92,8 @@ int write_design(const Request& request) {
     if (request.format == Format::families) return write_families(request);
     Specification spec = request.spec;
     if (!request.order_given && !choose_order(request, spec)) return 1;
+    spec = placed(spec);
+    if (spec.fc == 0) return refuse("--cutoff and --cutoff-at=3db put the table's cutoff beyond single precision");
     const Result result = result_of(spec, request.choice, request.limits);
     if (!within_single_precision(result)) return refuse_beyond_single_precision(spec.kind);
     if (const std::string warnings = implausible_elements(result, request.equal_prefix == 6); !warnings.empty())
@@ -114,7 +117,7 @@ int write_design(const Request& request) {
             console::write_bytes(json_text(result));
             break;
         case Format::response:
-            console::write_bytes(response_csv(result));
+            console::write_bytes(response_csv(result, request.points_per_decade));
             break;
         case Format::bom:
             console::write_bytes(bill_of_materials(result));

@@ -33,6 +33,7 @@ struct Options {
     CLI::Option* highpass = app.add_flag("--highpass");
     CLI::Option* order = valued("-n,--order");
     CLI::Option* cutoff = valued("-f,--cutoff");
+    CLI::Option* cutoff_at = valued("--cutoff-at");
     CLI::Option* resistor = valued("-R,--resistor");
     CLI::Option* capacitor = valued("-C,--capacitor");
     CLI::Option* format = valued("--format");
@@ -48,6 +49,7 @@ struct Options {
     CLI::Option* capacitor_tolerance = valued("--capacitor-tolerance");
     CLI::Option* threads = valued("--threads");
     CLI::Option* plot = valued("--plot");
+    CLI::Option* points = valued("--points");
     // What each --flag=VALUE gave, taken off before CLI11 reads it: CLI11
     // would take --help=1 for help, and --lowpass=true for the flag alone.
     std::vector<std::pair<const CLI::Option*, std::string>> flag_values;
@@ -98,15 +100,30 @@ Check value_of(const CLI::Option* option, const char* expects, std::string& valu
     return {};
 }
 
-Check read_order(const CLI::Option* option, int& order) {
-    const char* expects = "an integer from 2 to 10";
+Check read_integer(const CLI::Option* option, int least, int most, int& value) {
+    const std::string expects = "an integer from " + std::to_string(least) + " to " + std::to_string(most);
     std::string text;
-    if (Check c = value_of(option, expects, text); c.failed()) return c;
+    if (Check c = value_of(option, expects.c_str(), text); c.failed()) return c;
     const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, order);
-    if (result.ec != std::errc{} || result.ptr != end || order < 2 || order > 10)
+    const auto result = std::from_chars(text.data(), end, value);
+    if (result.ec != std::errc{} || result.ptr != end || value < least || value > most)
         return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
     return {};
+}
+
+// table, or 3db (or 3dB, as it is written).
+Check read_cutoff_at(const CLI::Option* option, CutoffAt& cutoff_at) {
+    const char* expects = "table or 3db";
+    std::string text;
+    if (Check c = value_of(option, expects, text); c.failed()) return c;
+    constexpr std::pair<const char*, CutoffAt> places[] = {
+        {"table", CutoffAt::table}, {"3db", CutoffAt::minus_3db}, {"3dB", CutoffAt::minus_3db}};
+    for (const auto& [name, place] : places)
+        if (text == name) {
+            cutoff_at = place;
+            return {};
+        }
+    return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
 }
 
 // 0.25, 0.5, 1 or 2, with dB or without.
@@ -408,10 +425,12 @@ Check read_design(const Options& o, Request& request) {
     // Without an order, the stop band chooses it.
     request.order_given = o.order->count() > 0 || !request.limits.stopband.given;
     if (request.order_given)
-        if (Check c = read_order(o.order, request.spec.n); c.failed()) return c;
+        if (Check c = read_integer(o.order, 2, 10, request.spec.n); c.failed()) return c;
     Value cutoff;
     if (Check c = read_quantity(o.cutoff, Unit::hertz, cutoff); c.failed()) return c;
     request.spec.fc = cutoff.base;
+    if (o.cutoff_at->count() > 0)
+        if (Check c = read_cutoff_at(o.cutoff_at, request.spec.cutoff_at); c.failed()) return c;
     const bool low = request.spec.kind == Kind::lowpass;
     const CLI::Option* wrong = low ? o.capacitor : o.resistor;
     if (wrong->count() > 0)
@@ -424,6 +443,8 @@ Check read_design(const Options& o, Request& request) {
     request.equal_prefix = equal.prefix;
     if (Check c = read_choice(o, request.choice); c.failed()) return c;
     if (Check c = read_trials(o, request.trials); c.failed()) return c;
+    if (o.points->count() > 0)
+        if (Check c = read_integer(o.points, 10, 10000, request.points_per_decade); c.failed()) return c;
     if (Check c = check_together(o, request); c.failed()) return c;
     if (o.plot->count() > 0)
         if (Check c = read_plot(o.plot, request.plot); c.failed()) return c;

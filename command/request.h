@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "design/limits.h"
+#include "design/response.h"
 #include "design/series.h"
 #include "design/specification.h"
 
 namespace quelvane {
 
 enum class Format { drawing, sections, spice, json, response, bom, families };
+
+// What the cutoff given is: the table's own cutoff, or the -3 dB point.
 
 struct Request {
     enum class Action { design, help, version } action = Action::design;
@@ -23,6 +26,7 @@ struct Request {
     Limits limits;
     Trials trials;
     std::string plot;  // where the SVG goes, in UTF-8 ("-" standard output); empty for none
+    int points_per_decade = default_points_per_decade;  // of the response and the plot
 };
 
 struct Reading {

@@ -1,5 +1,7 @@
 #include "design/analysis.h"
 
+#include "design/cutoff.h"
+
 namespace quelvane {
 
 Analysis analysed(const Design& built, const Design* exact) {
@@ -23,6 +25,7 @@ Analysis analysed(const Design& built, const Design* exact) {
         sensitivities_of(section, f.sensitivity, &f.ideal);
     }
     if (exact != nullptr) a.deviation = deviation_of(built, *exact);
+    a.f3db_hz = f3db_hz(exact != nullptr ? *exact : built);
     return a;
 }
 

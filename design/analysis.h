@@ -23,6 +23,7 @@ struct Analysis {
     SectionFigures sections[most_sections];
     bool compared = false;  // built from parts other than the exact ones
     Deviation deviation;    // zero when not compared
+    double f3db_hz = 0;     // of the exact design
 };
 
 // exact is null when built is the exact design.

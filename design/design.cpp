@@ -7,7 +7,7 @@ Design synthesized(const Specification& spec, const Elements& elements) {
     d.family = spec.family;
     d.kind = spec.kind;
     d.order = spec.n;
-    d.cutoff_hz = spec.fc;
+    d.cutoff_hz = spec.cutoff_hz();
     const bool low = spec.kind == Kind::lowpass;
     const char series_letter = low ? 'R' : 'C', element_letter = low ? 'C' : 'R';
     int next = 1;

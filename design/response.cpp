@@ -8,28 +8,33 @@ namespace quelvane {
 
 namespace {
 
-// The fiftieth root of ten, by Newton's method at compile time.
-constexpr double fiftieth_root_of_ten() {
-    double x = 1.05;
+// The per_decade-th root of ten, by Newton's method from above, where it
+// falls without a turn.
+double root_of_ten(int per_decade) {
+    double x = 1 + 3.0 / per_decade;
     for (int i = 0; i < 60; ++i) {
         double power = 1;
-        for (int j = 0; j < 49; ++j) power *= x;
-        x -= (power * x - 10) / (50 * power);
+        for (int j = 0; j < per_decade - 1; ++j) power *= x;
+        x -= (power * x - 10) / (per_decade * power);
     }
     return x;
 }
 
-constexpr double step = fiftieth_root_of_ten();
 constexpr double degrees_per_radian = 180 / std::numbers::pi;
 
 }  // namespace
 
-double sweep_hz(double cutoff_hz, int i) {
+std::vector<double> sweep_of(double cutoff_hz, int per_decade) {
+    const double step = root_of_ten(per_decade);
+    std::vector<double> sweep;
+    sweep.reserve(static_cast<std::size_t>(4 * per_decade + 1));
     // Whole decades exactly, the steps between them by multiplication.
-    double hz = cutoff_hz / 100;
-    for (int d = 0; d < i / 50; ++d) hz *= 10;
-    for (int s = 0; s < i % 50; ++s) hz *= step;
-    return hz;
+    double decade = cutoff_hz / 100;
+    for (int d = 0; d <= 4; ++d, decade *= 10) {
+        double hz = decade;
+        for (int s = 0; s < (d < 4 ? per_decade : 1); ++s, hz *= step) sweep.push_back(hz);
+    }
+    return sweep;
 }
 
 Cascade cascade_of(const Design& design) {
@@ -73,18 +78,24 @@ Response response_at(const Cascade& c, double hz, bool with_phase) {
     return r;
 }
 
-namespace {
+double power_at(const Cascade& c, double hz) {
+    const Complex x(0, hz / c.scale_hz);
+    double power = 1;
+    for (int i = 0; i < c.count; ++i)
+        power *= std::norm(value_at(c.sections[i].numerator, x)) / std::norm(value_at(c.sections[i].denominator, x));
+    return power;
+}
 
-// Where the built magnitude falls to level for the last time on the way out
-// of the pass band: above the cutoff for a low-pass design, below it for a
-// high-pass one. A fine sweep finds the step, halving finds the point.
-double edge_at(const Cascade& built, double level_db, double cutoff_hz) {
-    const bool low = built.lowpass;
-    const auto passes = [&](double hz) { return response_at(built, hz, false).magnitude_db >= level_db; };
+// A fine sweep finds the step, halving finds the point: by arithmetic and
+// square roots alone, so that it is the same to the last digit wherever the
+// program runs.
+double edge_at(const Cascade& cascade, double level, double from_hz) {
+    const bool low = cascade.lowpass;
+    const auto passes = [&](double hz) { return power_at(cascade, hz) >= level; };
     // From a decade inside the stop band toward the pass band.
     constexpr int per_decade = 200;
-    const double factor = std::pow(10.0, 1.0 / per_decade);
-    double outer = low ? cutoff_hz * 10 : cutoff_hz / 10;
+    const double factor = root_of_ten(per_decade);
+    double outer = low ? from_hz * 10 : from_hz / 10;
     double inner = outer;
     for (int i = 0; i < 2 * per_decade && !passes(inner); ++i) {
         outer = inner;
@@ -97,13 +108,41 @@ double edge_at(const Cascade& built, double level_db, double cutoff_hz) {
     return std::sqrt(inner * outer);
 }
 
-}  // namespace
+double delay_at(const Cascade& c, double hz) {
+    const Complex x(0, hz / c.scale_hz);
+    double delay = 0;
+    for (int i = 0; i < c.count; ++i) {
+        const auto [d, slope] = evaluated_at(c.sections[i].denominator, x);
+        delay += (slope.real() * d.real() + slope.imag() * d.imag()) / std::norm(d);
+    }
+    return delay / (2 * std::numbers::pi * c.scale_hz);
+}
+
+// Golden-section search on a logarithmic scale.
+double delay_peak_hz(const Cascade& cascade, double low_hz, double high_hz) {
+    const auto delay = [&](double log_hz) { return delay_at(cascade, std::exp(log_hz)); };
+    const double shrink = (std::sqrt(5.0) - 1) / 2;
+    double a = std::log(low_hz), b = std::log(high_hz);
+    double c = b - shrink * (b - a), d = a + shrink * (b - a);
+    double at_c = delay(c), at_d = delay(d);
+    // Far below a point's width on the picture.
+    for (int i = 0; i < 40; ++i) {
+        if (at_c > at_d) {
+            b = d, d = c, at_d = at_c;
+            c = b - shrink * (b - a), at_c = delay(c);
+        } else {
+            a = c, c = d, at_c = at_d;
+            d = a + shrink * (b - a), at_d = delay(d);
+        }
+    }
+    return std::exp((a + b) / 2);
+}
 
 Deviation deviation_of(const Design& built, const Design& ideal) {
     const Cascade b = cascade_of(built), i = cascade_of(ideal);
     const double fc = ideal.cutoff_hz;
     Deviation d;
-    d.cutoff_shift = edge_at(b, response_at(i, fc, false).magnitude_db, fc) / fc - 1;
+    d.cutoff_shift = edge_at(b, power_at(i, fc), fc) / fc - 1;
     // The pass band from three decades inside up to the cutoff, finely.
     constexpr int points = 600;
     const double factor = std::pow(10.0, 3.0 / points);

@@ -2,6 +2,8 @@
 // delay, from each section's own transfer function.
 #pragma once
 
+#include <vector>
+
 #include "design/design.h"
 
 namespace quelvane {
@@ -27,11 +29,26 @@ Cascade cascade_of(const Design& design);
 // The phase is left at 0 without with_phase, which costs the most.
 Response response_at(const Cascade& cascade, double hz, bool with_phase = true);
 
-// Fifty points a decade, from two decades below the cutoff to two above.
-constexpr int sweep_points = 201;
+constexpr int default_points_per_decade = 50;
 
-// The frequency of point i of the sweep.
-double sweep_hz(double cutoff_hz, int i);
+// The sweep's frequencies: per_decade points a decade, from two decades
+// below the cutoff to two above, both ends included.
+std::vector<double> sweep_of(double cutoff_hz, int per_decade = default_points_per_decade);
+
+// The power gain, |H| squared: what the magnitude is without a logarithm.
+double power_at(const Cascade& cascade, double hz);
+
+// Where the power gain first reaches level on the way from the stop band
+// into the pass band, looked for from a decade beyond from_hz: above it for a
+// low-pass design, below it for a high-pass one.
+double edge_at(const Cascade& cascade, double level, double from_hz);
+
+// The group delay alone, as response_at has it, for a search.
+double delay_at(const Cascade& cascade, double hz);
+
+// The frequency of the group delay's greatest value between low_hz and
+// high_hz, where it has one peak.
+double delay_peak_hz(const Cascade& cascade, double low_hz, double high_hz);
 
 // How far standard values move the built filter from the ideal one: the
 // shift of the frequency where the magnitude falls to the level the ideal

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "design/cutoff.h"
 #include "design/response.h"
 
 namespace quelvane {
@@ -15,7 +16,10 @@ OrderFound order_for_stopband(Specification spec, double hz, double db) {
     OrderFound found;
     for (int n = 2; n <= 10; ++n) {
         spec.n = n;
-        const double reached = attenuation_db(synthesized(spec), hz);
+        const Specification at = placed(spec);
+        // A table cutoff beyond single precision builds no design.
+        if (at.fc == 0) continue;
+        const double reached = attenuation_db(synthesized(at), hz);
         if (reached >= db) return {n, reached, n};
         if (found.best_order == 0 || reached > found.reached_db) {
             found.best_order = n;

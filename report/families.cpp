@@ -1,5 +1,6 @@
 #include "report/families.h"
 
+#include "design/cutoff.h"
 #include "design/stopband.h"
 #include "report/names.h"
 #include "report/quantity.h"
@@ -22,7 +23,7 @@ std::string families_table(const Specification& spec, const Stopband& stopband) 
         s.family = family;
         const OrderFound found = order_for_stopband(s, stopband.hz, stopband.db);
         s.n = found.order != 0 ? found.order : 10;
-        const Design design = synthesized(s);
+        const Design design = synthesized(placed(s));
         out += family_key(family);
         out += ',';
         add_number(out, ripple_db(family));

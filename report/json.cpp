@@ -3,6 +3,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "design/cutoff.h"
 #include "report/names.h"
 #include "report/quantity.h"
 
@@ -110,10 +111,13 @@ std::string json_text(const Result& r) {
     j["ripple_db"] = is_chebyshev(spec.family) ? Json(ripple_db(spec.family)) : Json(nullptr);
     j["kind"] = spec.kind == Kind::lowpass ? "lowpass" : "highpass";
     j["order"] = spec.n;
-    j["cutoff_hz"] = shortest(spec.fc);
+    j["cutoff_hz"] = shortest(static_cast<float>(spec.cutoff_hz()));
     j[spec.kind == Kind::lowpass ? "resistor_ohm" : "capacitor_f"] = shortest(spec.equal);
     const auto series = [](Series s) { return s != Series::none ? Json(series_name(s)) : Json(nullptr); };
     j["series"] = series(r.choice.series);
+    // Of the design with the computed values.
+    j["table_cutoff_hz"] = shortest(spec.fc);
+    j["f3db_hz"] = r.analysis.f3db_hz;
     j["capacitor_series"] = series(r.choice.capacitors);
     j["resistor_series"] = series(r.choice.resistors);
     j["passband_deviation_db"] = r.analysis.deviation.pass_band_db;

@@ -54,7 +54,7 @@ std::u32string design_name(const Specification& spec) {
 std::u32string design_values(const Specification& spec) {
     const bool low = spec.kind == Kind::lowpass;
     std::u32string text = U"cutoff ";
-    text += quantity(spec.fc, U"Hz").view();
+    text += quantity(spec.cutoff_hz(), U"Hz").view();
     text += low ? U", resistor " : U", capacitor ";
     text += quantity(spec.equal, low ? U"Ω" : U"F").view();
     return text;

@@ -26,7 +26,7 @@ void add_response(std::string& out, const Response& r) {
 
 }  // namespace
 
-std::string response_csv(const Result& r) {
+std::string response_csv(const Result& r, int per_decade) {
     const Design& built = r.built;
     const Design* ideal = r.compared();
     std::string out = "frequency_hz,magnitude_db,phase_deg,group_delay_s";
@@ -34,9 +34,9 @@ std::string response_csv(const Result& r) {
     out += '\n';
     const Cascade b = cascade_of(built);
     const Cascade i = ideal != nullptr ? cascade_of(*ideal) : Cascade{};
-    out.reserve(static_cast<std::size_t>(sweep_points) * (ideal != nullptr ? 96 : 56));
-    for (int k = 0; k < sweep_points; ++k) {
-        const double hz = sweep_hz(built.cutoff_hz, k);
+    const std::vector<double> sweep = sweep_of(built.cutoff_hz, per_decade);
+    out.reserve(sweep.size() * (ideal != nullptr ? 96 : 56));
+    for (const double hz : sweep) {
         add_number(out, hz);
         add_response(out, response_at(b, hz));
         if (ideal != nullptr) add_response(out, response_at(i, hz));

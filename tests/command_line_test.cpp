@@ -192,6 +192,19 @@ const Refused refused[] = {
     {{"-nR"}, "'-nR' is not an option; -n takes a value, as in -n 4"},
     {{"--butterworth", "--lowpass", "-n", "7", "-fR", "1k"}, "'-fR' is not an option; -f takes a value, as in -f 1k"},
     {{"-hR"}, "'-hR' is not an option; -h takes no value"},
+    {good_but({"--cutoff-at=half"}), "--cutoff-at expects table or 3db, not 'half'"},
+    {good_but({"--cutoff-at=-3db"}), "--cutoff-at expects table or 3db, not '-3db'"},
+    {good_but({"--cutoff-at"}), "--cutoff-at expects table or 3db"},
+    {good_but({"--cutoff-at=3db", "--cutoff-at=table"}), "--cutoff-at is given twice"},
+    // The table's cutoff for a -3 dB point at the top of single precision lies beyond it.
+    {{"--bessel", "--highpass", "-n", "10", "-f", "3e38", "-C", "1", "--cutoff-at=3db"},
+     "--cutoff and --cutoff-at=3db put the table's cutoff beyond single precision"},
+    {good_but({"--points=9"}), "--points expects an integer from 10 to 10000, not '9'"},
+    {good_but({"--points=10001"}), "--points expects an integer from 10 to 10000, not '10001'"},
+    {good_but({"--points=1e3"}), "--points expects an integer from 10 to 10000, not '1e3'"},
+    {good_but({"--points=-50"}), "--points expects an integer from 10 to 10000, not '-50'"},
+    {good_but({"--points"}), "--points expects an integer from 10 to 10000"},
+    {good_but({"--points=50", "--points=100"}), "--points is given twice"},
 };
 
 TEST(CommandLine, RefusedCommandLines) {
@@ -269,7 +282,8 @@ TEST(CommandLine, HelpAndVersion) {
         EXPECT_EQ(f.error, "");
         EXPECT_TRUE(f.output.starts_with("Usage: quelvane ")) << f.output;
         for (const char* option : {"--butterworth", "--bessel", "--chebyshev=RIPPLE", "--lowpass", "--highpass",
-                                   "--order=N", "--cutoff=FREQ", "--resistor=R", "--capacitor=C", "--format=F",
+                                   "--order=N", "--cutoff=FREQ", "--cutoff-at=AT", "--resistor=R", "--capacitor=C",
+                                   "--format=F", "--points=N", "f3db_hz", "table_cutoff_hz",
                                    "--version", "Exit status"})
             EXPECT_NE(f.output.find(option), std::string::npos) << option;
     }

@@ -15,11 +15,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "poles.h"
 #include "process.h"
 #include "scratch.h"
 
@@ -146,6 +148,83 @@ TEST(Plot, TheRenderedCurvesStandAtTheResponsesValues) {
         EXPECT_NE(svg.find(d[0] == "--bessel" ? "Bessel high-pass, order 4, cutoff 330.0 Hz" : "low-pass, order"),
                   std::string::npos);
         EXPECT_NE(svg.find("data-cutoff"), std::string::npos);
+    }
+}
+
+// The built curve's points as the SVG draws them, in pixels.
+std::vector<std::pair<double, double>> curve_points(const std::string& svg, const std::string& panel) {
+    std::smatch m;
+    const std::regex curve("<polyline clip-path=\"url\\(#" + panel + "\\)\"[^>]*stroke=\"#1f5fbf\"[^>]*points=\"([^\"]*)\"");
+    std::vector<std::pair<double, double>> points;
+    if (!std::regex_search(svg, m, curve)) return points;
+    std::istringstream text(m[1]);
+    for (std::string point; text >> point;) {
+        const size_t comma = point.find(',');
+        points.push_back({std::stod(point.substr(0, comma)), std::stod(point.substr(comma + 1))});
+    }
+    return points;
+}
+
+// The family's greatest group delay, in seconds, from its poles: a fine
+// sweep, then golden sections around its best point.
+double family_delay_peak(int family, bool lowpass, int order, double cutoff_hz) {
+    const Poles poles = reference_poles(family, order);
+    const auto delay = [&](double log_hz) {
+        const double w = std::exp(log_hz) / cutoff_hz;
+        double seconds = 0;
+        for (Complex p : poles) {
+            const Complex q = lowpass ? p : 1.0 / p;
+            seconds += -q.real() / std::norm(Complex(0, w) - q);
+        }
+        return seconds / (2 * std::numbers::pi * cutoff_hz);
+    };
+    const double low = std::log(cutoff_hz / 100), step = std::log(10.0) / 2000;
+    double best = low;
+    for (double x = low; x <= low + 4 * std::log(10.0); x += step)
+        if (delay(x) > delay(best)) best = x;
+    double a = best - step, b = best + step;
+    for (int i = 0; i < 100; ++i) {
+        const double c = a + (b - a) * 0.382, d = a + (b - a) * 0.618;
+        if (delay(c) > delay(d)) {
+            b = d;
+        } else {
+            a = c;
+        }
+    }
+    return delay((a + b) / 2);
+}
+
+TEST(Plot, TheDelayDrawnPeaksWhereTheFilterDoes) {
+    struct Case {
+        int family;
+        bool lowpass;
+        int order;
+        const char* points;
+    };
+    // Every design at the coarsest sweep, and the default and an odd one.
+    std::vector<Case> cases = {{5, true, 10, "50"}, {2, false, 9, "50"}, {0, true, 6, "23"}};
+    for (int family = 0; family < 6; ++family)
+        for (bool lowpass : {true, false})
+            for (int order = 2; order <= 10; ++order) cases.push_back({family, lowpass, order, "10"});
+    for (const Case& c : cases) {
+        const std::string what = std::string(family_option(c.family)) + (c.lowpass ? " low" : " high") + "-pass order " +
+                                 std::to_string(c.order) + ", " + c.points + " points a decade";
+        Scratch scratch;
+        const fs::path file = scratch.folder / "peak.svg";
+        const Finished f = run_command({family_option(c.family), c.lowpass ? "--lowpass" : "--highpass", "-n",
+                                        std::to_string(c.order), "-f", "1k", c.lowpass ? "-R" : "-C", c.lowpass ? "10k" : "10n",
+                                        "--format=json", std::string("--points=") + c.points, "--plot=" + file.string()});
+        ASSERT_EQ(f.status, 0) << what << ": " << f.error;
+        const std::string svg = read_file(file);
+        const Scale y_s = fitted(svg, "data-s", "y", false);
+        const std::vector<std::pair<double, double>> points = curve_points(svg, "delay");
+        ASSERT_GT(points.size(), 40u) << what;
+        double highest = points.front().second;
+        for (const auto& [x, y] : points) highest = std::min(highest, y);
+        const double drawn = (highest - y_s.offset) / y_s.slope;
+        EXPECT_NEAR(drawn / family_delay_peak(c.family, c.lowpass, c.order, 1000), 1, 0.01) << what;
+        // From left to right, as a curve is drawn.
+        EXPECT_TRUE(std::is_sorted(points.begin(), points.end(), [](auto a, auto b) { return a.first < b.first; })) << what;
     }
 }
 

@@ -127,6 +127,27 @@ TEST(Response, WithTheComputedValuesItIsTheFamilys) {
                 }
 }
 
+TEST(Response, PointsADecadeAsAsked) {
+    const Arguments plain = design(4, false, 5, "3.3k", {"--format=response"});
+    EXPECT_EQ(run_command(plain).output, run_command(design(4, false, 5, "3.3k", {"--format=response", "--points=50"})).output);
+    for (int per_decade : {10, 137, 10000}) {
+        const std::vector<Row> rows =
+            csv_of(design(4, false, 5, "3.3k", {"--format=response", "--points=" + std::to_string(per_decade)}), false);
+        const size_t n = static_cast<size_t>(per_decade);
+        ASSERT_EQ(rows.size(), 4 * n + 1) << per_decade;
+        EXPECT_NEAR(rows.front().hz / 33, 1, 1e-7) << per_decade;
+        EXPECT_NEAR(rows[2 * n].hz / 3300, 1, 1e-7) << per_decade;
+        EXPECT_NEAR(rows.back().hz / 330e3, 1, 1e-7) << per_decade;
+        for (size_t i = 1; i < rows.size(); ++i)
+            ASSERT_NEAR(std::log10(rows[i].hz / rows[i - 1].hz) * per_decade, 1, 1e-3) << per_decade << ", row " << i;
+        for (size_t i : {n / 2, 2 * n - 3, 2 * n + 1, 3 * n}) {
+            const Ideal e = family_response(4, false, 5, 3300, rows[i].hz);
+            EXPECT_NEAR(rows[i].db, e.db, e.db_tolerance) << per_decade << " at " << rows[i].hz << " Hz";
+            EXPECT_NEAR(rows[i].seconds, e.seconds, e.second_tolerance + std::abs(e.seconds) * 1e-7) << per_decade;
+        }
+    }
+}
+
 TEST(Response, WithStandardValuesItIsWhatNgspiceSimulates) {
     REQUIRE_COMMAND("ngspice", "ngspice");
     struct Case {
@@ -239,6 +260,8 @@ TEST(Sections, TheSummaryLineIsTheFiltersOwn) {
         {{"--chebyshev=1", "--lowpass", "-n", "5", "-f", "10k", "-R", "10k", "--series=E24"}, true},
         {{"--butterworth", "--highpass", "-n", "6", "-f", "1k", "-C", "10n", "--series=E12"}, false},
         {{"--bessel", "--lowpass", "-n", "4", "-f", "330", "-R", "4k7", "--series=E6"}, true},
+        // The level is the ideal one's at the cutoff given: -3 dB.
+        {{"--bessel", "--highpass", "-n", "7", "-f", "2k", "-C", "10n", "--cutoff-at=3db", "--series=E12"}, false},
     };
     for (const Case& c : cases) {
         Arguments json = c.arguments, table = c.arguments;
