@@ -9,6 +9,7 @@
 #include "console/output.h"
 #include "console/terminal.h"
 #include "design/cutoff.h"
+#include "design/montecarlo.h"
 #include "design/result.h"
 #include "design/stopband.h"
 #include "report/bom.h"
@@ -94,8 +95,10 @@ int write_design(const Request& request) {
     if (!request.order_given && !choose_order(request, spec)) return 1;
     spec = placed(spec);
     if (spec.fc == 0) return refuse("--cutoff and --cutoff-at=3db put the table's cutoff beyond single precision");
-    const Result result = result_of(spec, request.choice, request.limits);
+    Result result = result_of(spec, request.choice, request.limits);
     if (!within_single_precision(result)) return refuse_beyond_single_precision(spec.kind);
+    result.trials = request.trials;
+    if (request.trials.count > 0) result.monte_carlo = run_monte_carlo(result);
     if (const std::string warnings = implausible_elements(result, request.equal_prefix == 6); !warnings.empty())
         tell(warnings);
     if (!request.plot.empty() && !write_plot(request, result)) return 1;

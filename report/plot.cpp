@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "design/montecarlo.h"
 #include "design/response.h"
 #include "report/names.h"
 #include "report/quantity.h"
@@ -281,6 +282,27 @@ void add_curve(std::string& svg, const Curves& curves, int c, const Axes& a, boo
     svg += "\"/>\n";
 }
 
+// The random builds' spread, from the 5th to the 95th percentile, as a
+// shape behind the curves: along the 95th, back along the 5th.
+void add_band(std::string& svg, const Curves& curves, const Band& band, const Axes& a, bool magnitude) {
+    const auto& spread = magnitude ? band.magnitude_db : band.group_delay_s;
+    const auto y = [&](double value) { return magnitude ? a.y_db(value) : a.y_s(value); };
+    svg += "<polygon clip-path=\"url(#";
+    svg += magnitude ? "magnitude" : "delay";
+    svg += ")\" fill=\"";
+    svg += built_color;
+    svg += "\" fill-opacity=\"0.25\" stroke=\"none\" data-band=\"5-95\" points=\"";
+    const std::size_t count = curves.points.size();
+    for (std::size_t k = 0; k < 2 * count; ++k) {
+        const std::size_t i = k < count ? k : 2 * count - 1 - k;
+        if (k > 0) svg += ' ';
+        append_number(svg, left + (right - left) * curves.points[i].step / curves.last_step);
+        svg += ',';
+        append_number(svg, y(k < count ? spread[i].p95 : spread[i].p5));
+    }
+    svg += "\"/>\n";
+}
+
 void add_legend(std::string& svg, const Result& r) {
     const bool compared = r.analysis.compared;
     add_text(svg, left, 28, "start", utf8_of(design_title(r.spec, r.choice)), 14, true);
@@ -291,6 +313,11 @@ void add_legend(std::string& svg, const Result& r) {
     };
     item(left, built_color, false, compared ? "built with " + choice_name(r.choice) : "response");
     if (compared) item(left + 230, ideal_color, true, "ideal (the computed values)");
+    if (r.trials.count > 0) {
+        append(svg, "<rect x=\"", left + 460, "\" y=\"46\" width=\"30\" height=\"12\" fill=\"", built_color,
+               "\" fill-opacity=\"0.25\"/>\n");
+        add_text(svg, left + 496, 56, "start", "5th to 95th percentile of the builds");
+    }
 }
 
 void add_cutoff(std::string& svg, const Axes& a, double cutoff_hz) {
@@ -330,6 +357,13 @@ std::string plot_svg(const Result& r, int per_decade) {
         const double bottom = top == magnitude_top ? magnitude_bottom : delay_bottom;
         append(svg, "<rect x=\"", left, "\" y=\"", top, "\" width=\"", right - left, "\" height=\"", bottom - top,
                "\" fill=\"none\" stroke=\"#888\"/>\n");
+    }
+    if (r.trials.count > 0) {
+        std::vector<double> hz(curves.points.size());
+        for (std::size_t i = 0; i < hz.size(); ++i) hz[i] = curves.points[i].hz;
+        const Band band = band_of(r, hz);
+        add_band(svg, curves, band, a, true);
+        add_band(svg, curves, band, a, false);
     }
     // The curves over everything else; the ideal one under the built one.
     for (int c = count - 1; c >= 0; --c) {
