@@ -1,6 +1,7 @@
 #include "design/montecarlo.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "design/measure.h"
 #include "design/random.h"
@@ -29,6 +30,10 @@ Design drawn(const Design& built, const Trials& t, std::size_t trial) {
     }
     return d;
 }
+
+// The edge search finds the exact design's own cutoff to within about
+// 1e-14 of it: a change that small is the search's, not the parts'.
+double beyond_noise(double change) { return std::abs(change) < 1e-12 ? 0.0 : change; }
 
 // What one build gives, every figure a change from the exact design.
 struct Outcome {
@@ -62,8 +67,8 @@ MonteCarlo run_monte_carlo(const Result& r) {
             o.f0[s] = m.sections[s].f0_hz / yardstick.figures[s].f0_hz - 1;
             o.q[s] = m.sections[s].q / yardstick.figures[s].q - 1;
         }
-        o.cutoff_shift = m.deviation.cutoff_shift;
-        o.passband_db = m.deviation.pass_band_db;
+        o.cutoff_shift = beyond_noise(m.deviation.cutoff_shift);
+        o.passband_db = beyond_noise(m.deviation.pass_band_db);
         o.stopband_met = !limits.stopband.given || -magnitude_db_at(build, limits.stopband.hz) >= limits.stopband.db;
         o.passband_met = limits.passband_db < 0 || o.passband_db <= limits.passband_db;
         return o;

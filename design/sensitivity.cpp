@@ -21,16 +21,20 @@ Section with_part_scaled(const Section& section, int index, double factor) {
 }  // namespace
 
 void sensitivities_of(const Section& section, Sensitivity out[6], const Figures* reference) {
-    // A central difference on the logarithm: its error falls as the square
-    // of the step, while the poles' own rounding stays far below the step.
-    constexpr double step = 1e-4;
-    const double up = 1 + step, down = 1 / up;
-    const double span = std::log(up) - std::log(down);
-    for (int i = 0; i < 2 * section.order; ++i) {
+    // Central differences on the logarithm at two steps, extrapolated
+    // (Richardson): the error falls as the fourth power of the step, and the
+    // step stays far above the poles' own rounding.
+    constexpr double step = 1e-5;
+    const auto difference = [&](int i, double h) {
+        const double up = 1 + h, down = 1 / up, span = 2 * std::log(up);
         const Figures high = figures_of(with_part_scaled(section, i, up), 0, reference);
         const Figures low = figures_of(with_part_scaled(section, i, down), 0, reference);
-        out[i].f0 = to_a_millionth((std::log(high.f0_hz) - std::log(low.f0_hz)) / span);
-        out[i].q = to_a_millionth((std::log(high.q) - std::log(low.q)) / span);
+        return Sensitivity{(std::log(high.f0_hz) - std::log(low.f0_hz)) / span, (std::log(high.q) - std::log(low.q)) / span};
+    };
+    for (int i = 0; i < 2 * section.order; ++i) {
+        const Sensitivity fine = difference(i, step), coarse = difference(i, 2 * step);
+        out[i].f0 = to_a_millionth((4 * fine.f0 - coarse.f0) / 3);
+        out[i].q = to_a_millionth((4 * fine.q - coarse.q) / 3);
     }
 }
 
