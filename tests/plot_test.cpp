@@ -151,6 +151,68 @@ TEST(Plot, TheRenderedCurvesStandAtTheResponsesValues) {
     }
 }
 
+// The built curve's colour at a quarter over white, as the builds' band is.
+bool is_band(const unsigned char* pixel) {
+    const int expected[3] = {255 - (255 - 0x1f) / 4, 255 - (255 - 0x5f) / 4, 255 - (255 - 0xbf) / 4};
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(pixel[c] - expected[c]) > 12) return false;
+    return true;
+}
+
+// A plot rendered, with its frequency and magnitude scales.
+struct Rendered {
+    Picture picture;
+    Scale x, y_db;
+};
+
+Rendered rendered(Arguments arguments, std::string* output = nullptr) {
+    Scratch scratch;
+    const fs::path svg_file = scratch.folder / "bode.svg", png_file = scratch.folder / "bode.png";
+    arguments.push_back("--plot=" + svg_file.string());
+    const Finished f = run_command(arguments);
+    EXPECT_EQ(f.status, 0) << described(f);
+    if (output != nullptr) *output = f.output;
+    const std::string svg = read_file(svg_file);
+    EXPECT_EQ(std::system(("rsvg-convert " + svg_file.string() + " -o " + png_file.string()).c_str()), 0);
+    return {read_png(png_file), fitted(svg, "data-hz", "x", true), fitted(svg, "data-db", "y", false)};
+}
+
+// The random builds' band, rendered: between the 5th and 95th percentile of
+// the builds, as the response gives them, the picture has the band's
+// colour, where the same plot without trials has none.
+TEST(Plot, TheBuildsBandIsShadedWhereTheyLie) {
+    REQUIRE_COMMAND("rsvg-convert", "librsvg2-bin");
+    const Arguments design = {"--chebyshev=1", "--lowpass", "-n", "5", "-f", "1k", "-R", "10k", "--format=response"};
+    Arguments with_trials = design;
+    with_trials.insert(with_trials.end(), {"--trials=400", "--capacitor-tolerance=20%"});
+    std::string csv;
+    const Rendered band = rendered(with_trials, &csv), plain = rendered(design);
+    ASSERT_EQ(band.picture.width, 800);
+    ASSERT_EQ(plain.picture.width, 800);
+    int looked = 0, shaded = 0, shaded_without = 0;
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        std::vector<double> v;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');) v.push_back(std::stod(cell));
+        const double curve = band.y_db(v[1]), low = band.y_db(v[4]), high = band.y_db(v[6]);
+        // In the pass band, where the curve is flat (past it the curve is
+        // steep, and the cutoff's line stands at 1 kHz), halfway between the
+        // band's lower edge and the curve, well off both.
+        const double y = (low + std::max(curve, high)) / 2;
+        if (v[0] > 980 || low - y < 3 || y - curve < 3) continue;
+        const int px = static_cast<int>(std::lround(band.x(std::log10(v[0])))), py = static_cast<int>(std::lround(y));
+        ++looked;
+        shaded += is_band(band.picture.at(px, py)) ? 1 : 0;
+        shaded_without += is_band(plain.picture.at(px, py)) ? 1 : 0;
+    }
+    ASSERT_GT(looked, 5);
+    EXPECT_GT(shaded, looked * 9 / 10) << shaded << " of " << looked;
+    EXPECT_EQ(shaded_without, 0);
+}
+
 // The built curve's points as the SVG draws them, in pixels.
 std::vector<std::pair<double, double>> curve_points(const std::string& svg, const std::string& panel) {
     std::smatch m;
