@@ -27,8 +27,13 @@ struct Yardstick {
     double cutoff_hz = 0;
     double level = 0;  // the exact |H|^2 at the cutoff: where a build's cutoff is
     std::array<double, pass_band_points> pass_band_u{};  // x^2 at each point of the pass band
-    std::array<double, pass_band_points> exact_numerators{}, exact_denominators{};
+    std::array<double, pass_band_points> exact_numerators{}, exact_denominators{}, exact_reciprocals{};
+    // When every exact numerator is c x^k alone, their product is constant u^power.
+    bool exact_monomial = false;
+    double exact_constant = 1;
+    int exact_power = 0;
     std::array<double, edge_steps + 1> edge_hz{};  // the sweep's frequencies, in its order
+    int exact_edge_step = 0;                       // the first of them that the exact design reaches
     Figures figures[most_sections];                // each exact section's, as figures_of gives them
     double real_poles[most_sections] = {};         // a three-pole section's real pole, in x
 };

@@ -68,7 +68,7 @@ TEST_F(Measure, ExactPartsDeviateByNothing) {
         if (build.equal != exact.equal) return;
         const Deviation d = deviation_measured(yardstick, cascade_of(build));
         EXPECT_EQ(d.pass_band_db, 0.0) << name;
-        EXPECT_NEAR(d.cutoff_shift, 0.0, 1e-14) << name;
+        EXPECT_EQ(d.cutoff_shift, 0.0) << name;
     });
 }
 
