@@ -340,7 +340,8 @@ double edge_hz(const Yardstick& y, const Prepared& b, bool lowpass, double scale
     const double inner = y.edge_hz[static_cast<std::size_t>(r.first)];
     if (r.first == 0) return inner;
     const double outer = y.edge_hz[static_cast<std::size_t>(r.first - 1)];
-    return r.first < edge_steps ? crossing(excess, inner, outer, r.at_first, r.at_before) : halvings(reaches, inner, outer);
+    if (r.first == edge_steps) return halvings(reaches, inner, outer);
+    return crossing(excess, inner, outer, r.at_first, r.at_before);
 }
 
 double ratio_distance(double a, double b) { return std::abs(std::log(a / b)); }
@@ -566,7 +567,8 @@ void magnitudes_db(const Cascade& cascade, std::span<const double> hz, std::span
             multiply_norms(p.numerators[s], u, numerators, count);
             multiply_norms(p.denominators[s], u, denominators, count);
         }
-        for (int j = 0; j < count; ++j) db[first + static_cast<std::size_t>(j)] = decibels(numerators[j] / denominators[j]);
+        for (int j = 0; j < count; ++j)
+            db[first + static_cast<std::size_t>(j)] = decibels(numerators[j] / denominators[j]);
     }
 }
 

@@ -19,9 +19,11 @@ namespace quelvane {
 constexpr int pass_band_points = 601;
 constexpr int edge_steps = 400;
 
-// The exact design, prepared for measuring builds against it. Magnitudes
-// are kept as power ratios |H|^2, or as the products of the sections'
-// |N(jx)|^2 and |D(jx)|^2, with x the frequency over the design's cutoff.
+// The exact design, prepared for measuring builds against it: made by
+// yardstick_of, then only read, so that any number of threads may measure
+// against one (about 25 kB). Magnitudes are kept as power ratios |H|^2,
+// or as the products of the sections' |N(jx)|^2 and |D(jx)|^2, with x the
+// frequency over the design's cutoff and u = x^2.
 struct Yardstick {
     Cascade exact;
     double cutoff_hz = 0;
@@ -46,7 +48,15 @@ struct Measured {
 };
 
 // The build must have the exact design's kind, cutoff and sections (their
-// number and orders), with ideal op-amps: other values of its parts alone.
+// number and orders): other values of its parts alone.
+//
+// The cutoff is deviation_of's: the first point of its sweep that reaches
+// the exact design's level, then the crossing between it and the point
+// before, found to four ulps by regula falsi where deviation_of halves the
+// interval fifty times; the two agree to about 1e-15, but where the
+// magnitude only touches the level inside that interval (each then finds
+// a crossing of its own). A build whose sections are the exact design's,
+// bit for bit, deviates by exactly 0 in both figures.
 Measured measured(const Yardstick& yardstick, const Cascade& build);
 
 Deviation deviation_measured(const Yardstick& yardstick, const Cascade& build);
