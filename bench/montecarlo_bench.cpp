@@ -1,7 +1,9 @@
 // Trials per second of a whole Monte Carlo trial: every part drawn, the
 // build's cascade made from its parts, then its figures (cutoff shift,
 // pass-band deviation, each section's f0 and Q), for Butterworth low-pass
-// designs of orders 2, 5 and 10 (1 kHz, 10 kOhm), on one core and on all.
+// designs of orders 2, 5 and 10 (1 kHz, 10 kOhm; capacitors within 5 %,
+// resistors within 1 %, uniform), 10,000 trials at a time, on one core and
+// on all. How to build and run it: bench/CMakeLists.txt.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -20,8 +20,9 @@ import time
 
 import numpy as np
 
-# fd[0][10][1..10]: the Butterworth row of order 10, (feedback, shunt) per section.
-FD = [1.0125, 0.9877, 1.1223, 0.8910, 1.4142, 0.7071, 2.2027, 0.454, 6.3925, 0.1564]
+# fd[0][10][1..10]: the Butterworth row of order 10, (feedback, shunt) per
+# section, in single precision as the table holds it.
+FD = np.float32([1.0125, 0.9877, 1.1223, 0.8910, 1.4142, 0.7071, 2.2027, 0.454, 6.3925, 0.1564]).astype(float)
 FC, R = 1000.0, 10e3
 W = 2 * math.pi * FC
 STEP = 10 ** (1 / 200)
@@ -49,7 +50,7 @@ def norm_product_each(a1, a2, u):
 
 def figures(trials, rng):
     sections = len(FD) // 2
-    c_exact = np.array(FD) / (W * R)
+    c_exact = FD / (W * R)
     c = c_exact * (1 + 0.05 * rng.uniform(-1, 1, (trials, len(FD))))
     r = R * (1 + 0.01 * rng.uniform(-1, 1, (trials, 2 * sections)))
     c1, c2, r1, r2 = c[:, 0::2], c[:, 1::2], r[:, 0::2], r[:, 1::2]
