@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <tuple>
 #include <utility>
 
 #include "design/logarithm.h"
@@ -10,6 +12,18 @@
 namespace quelvane {
 
 namespace {
+
+// Where the C library picks among versions of a function at start-up
+// (glibc's ifunc, on x86-64), the pass band's loops have a version for
+// AVX2 too, twice as wide. Its operations are the same, point by point, so
+// are its results, to the bit.
+#if defined(__x86_64__) && defined(__GLIBC__) && (defined(__GNUC__) || defined(__clang__))
+#define QUELVANE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#define QUELVANE_INLINE_IN_CLONES [[gnu::always_inline]] inline
+#else
+#define QUELVANE_VECTOR_CLONES
+#define QUELVANE_INLINE_IN_CLONES inline
+#endif
 
 // 10^(1/200), correctly rounded: the step of both of deviation_of's sweeps,
 // here without the library's pow, whose last bit may differ by platform.
@@ -25,15 +39,14 @@ struct NormForm {
     int degree = 0;
 };
 
+// The coefficients above the degree are not read.
 NormForm norm_form(const Polynomial& p) {
-    NormForm f;
-    f.degree = p.degree;
-    for (int i = 0; i <= p.degree; ++i) (i % 2 == 0 ? f.even[i / 2] : f.odd[i / 2]) = i / 2 % 2 == 0 ? p.c[i] : -p.c[i];
-    return f;
+    const double* c = p.c;
+    return {{c[0], -c[2], c[4], -c[6]}, {c[1], -c[3], c[5]}, p.degree};
 }
 
 template <int degree>
-double norm_at(const NormForm& f, double u) {
+QUELVANE_INLINE_IN_CLONES double norm_at(const NormForm& f, double u) {
     constexpr int evens = degree / 2 + 1, odds = (degree + 1) / 2;
     double e = f.even[evens - 1];
     for (int m = evens - 2; m >= 0; --m) e = e * u + f.even[m];
@@ -49,7 +62,7 @@ double norm_at(const NormForm& f, double u) {
 // The degree a template argument, so that each loop below is straight
 // arithmetic over the points, which the compiler vectorizes.
 template <int degree>
-void multiply_norms_of(NormForm f, const double* u, double* product, int count) {
+QUELVANE_INLINE_IN_CLONES void multiply_norms_of(NormForm f, const double* u, double* product, int count) {
     for (int k = 0; k < count; ++k) product[k] *= norm_at<degree>(f, u[k]);
 }
 
@@ -66,7 +79,7 @@ double norm(const NormForm& f, double u) {
 }
 
 // product[k] *= |p(j x_k)|^2 at every point.
-void multiply_norms(const NormForm& f, const double* u, double* product, int count) {
+QUELVANE_INLINE_IN_CLONES void multiply_norms(const NormForm& f, const double* u, double* product, int count) {
     switch (f.degree) {
         case 0: return multiply_norms_of<0>(f, u, product, count);
         case 1: return multiply_norms_of<1>(f, u, product, count);
@@ -78,73 +91,101 @@ void multiply_norms(const NormForm& f, const double* u, double* product, int cou
     }
 }
 
-// A cascade ready to be evaluated at any u. Its numerators are c x^k alone
-// in every Sallen-Key section; then |N|^2 over the cascade is constant u^power.
+// The product of a cascade's numerators, when each is c x^k alone, as in
+// every Sallen-Key section: |N|^2 = constant u^power.
+struct Monomial {
+    bool all = true;  // whether each numerator is such
+    double constant = 1;
+    int power = 0;
+};
+
+Monomial monomial_of(const Cascade& c) {
+    Monomial m;
+    for (int s = 0; s < c.count; ++s) {
+        const Polynomial& n = c.sections[s].numerator;
+        for (int i = 0; i < n.degree; ++i) m.all = m.all && n.c[i] == 0.0;
+        m.constant *= n.c[n.degree] * n.c[n.degree];
+        m.power += n.degree;
+    }
+    return m;
+}
+
+// A cascade ready to be evaluated at any u.
 struct Prepared {
     NormForm numerators[most_sections], denominators[most_sections];
     int count = 0;
     int order = 0;  // the denominators' degrees together
-    bool monomial = true;
-    double constant = 1;
-    int power = 0;
+    Monomial numerator;
 };
 
 Prepared prepared(const Cascade& c) {
     Prepared p;
     p.count = c.count;
     for (int s = 0; s < c.count; ++s) {
-        const Polynomial& n = c.sections[s].numerator;
-        p.numerators[s] = norm_form(n);
+        p.numerators[s] = norm_form(c.sections[s].numerator);
         p.denominators[s] = norm_form(c.sections[s].denominator);
         p.order += c.sections[s].denominator.degree;
-        for (int i = 0; i < n.degree; ++i) p.monomial = p.monomial && n.c[i] == 0.0;
-        p.constant *= n.c[n.degree] * n.c[n.degree];
-        p.power += n.degree;
     }
+    p.numerator = monomial_of(c);
     return p;
 }
 
 // |H(jx)|^2 at u = x^2.
 double power_at(const Prepared& p, double u) {
+    const Monomial& m = p.numerator;
     double n = 1, d = 1;
-    if (p.monomial) {
-        n = p.constant;
-        for (int i = 0; i < p.power; ++i) n *= u;
+    if (m.all) {
+        n = m.constant;
+        for (int i = 0; i < m.power; ++i) n *= u;
     }
     for (int s = 0; s < p.count; ++s) {
-        if (!p.monomial) n *= norm(p.numerators[s], u);
+        if (!m.all) n *= norm(p.numerators[s], u);
         d *= norm(p.denominators[s], u);
     }
     return n / d;
 }
 
+// The least and the greatest of values.
+QUELVANE_INLINE_IN_CLONES std::pair<double, double> extremes(const double* values, int count) {
+    double low = values[0], high = values[0];
+    for (int k = 1; k < count; ++k) {
+        low = values[k] < low ? values[k] : low;
+        high = values[k] > high ? values[k] : high;
+    }
+    return {low, high};
+}
+
 // The largest difference in dB between build and exact design over the
-// pass band, from the two magnitudes' ratio at each point: the extremes of
-// the ratio, then two logarithms, instead of two at every point. Starting
-// from a ratio of 1 (0 dB) as deviation_of starts from 0.
-double pass_band_db(const Yardstick& y, const Prepared& exact, const Prepared& build) {
+// pass band, from the extremes of the ratio of their magnitudes: two
+// logarithms instead of two at every point. Not below 0 dB, where
+// deviation_of starts.
+QUELVANE_VECTOR_CLONES double pass_band_db(const Yardstick& y, const Prepared& build) {
     constexpr int points = pass_band_points;
     const double* u = y.pass_band_u.data();
-    double denominators[points];
+    double denominators[points], ratios[points];
     std::fill_n(denominators, points, 1.0);
     for (int s = 0; s < build.count; ++s) multiply_norms(build.denominators[s], u, denominators, points);
-    double low = 1, high = 1;
-    const auto extend = [&](double ratio) {
-        low = ratio < low ? ratio : low;
-        high = ratio > high ? ratio : high;
-    };
-    if (build.monomial && exact.monomial && build.power == exact.power) {
-        // The powers of u are the same in both and cancel.
-        const double b = build.constant, e = exact.constant;
-        for (int k = 0; k < points; ++k) extend(b * y.exact_denominators[k] / (e * denominators[k]));
+    double low = 0, high = 0;
+    const Monomial& m = build.numerator;
+    if (m.all && y.exact_monomial && m.power == y.exact_power) {
+        // The powers of u are the same in both and cancel; the magnitudes'
+        // ratio is the numerators' constants' times the inverse of the
+        // denominators', whose extremes come from products alone, by the
+        // exact design's reciprocals.
+        for (int k = 0; k < points; ++k) ratios[k] = denominators[k] * y.exact_reciprocals[k];
+        const auto [least, greatest] = extremes(ratios, points);
+        const double constants = m.constant / y.exact_constant;
+        low = constants / greatest;
+        high = constants / least;
     } else {
         double numerators[points];
         std::fill_n(numerators, points, 1.0);
         for (int s = 0; s < build.count; ++s) multiply_norms(build.numerators[s], u, numerators, points);
         for (int k = 0; k < points; ++k)
-            extend(numerators[k] * y.exact_denominators[k] / (y.exact_numerators[k] * denominators[k]));
+            ratios[k] = numerators[k] * y.exact_denominators[k] / (y.exact_numerators[k] * denominators[k]);
+        std::tie(low, high) = extremes(ratios, points);
     }
-    return std::max(decibels(high), -decibels(low));
+    return std::max({0.0, decibels(high), -decibels(low)});
 }
 
 // Beyond which t each section's |D|^2 rises with t = u, or, reversed, its
@@ -166,11 +207,11 @@ double rises_beyond(const NormForm& d, bool reversed) {
 
 // How many of the sweep's first points lie where the build's magnitude is
 // known to rise monotonically toward the pass band (every section's |D|^2
-// rising): there, whether a point passes is fail, ..., fail, pass, ...,
-// pass, and halving finds the first that passes as a scan from the start
-// would. None unless each numerator is the plain low- or high-pass one.
+// rising): there the points that reach the level all come after those
+// that do not, and a search finds the first that does as a scan from the
+// start would. None unless each numerator is the plain low- or high-pass one.
 int monotone_points(const Yardstick& y, const Prepared& b, bool lowpass, double scale_hz) {
-    if (!b.monomial || b.power != (lowpass ? 0 : b.order)) return 0;
+    if (!b.numerator.all || b.numerator.power != (lowpass ? 0 : b.order)) return 0;
     double beyond = -infinity;
     for (int s = 0; s < b.count; ++s) {
         const double t = rises_beyond(b.denominators[s], !lowpass);
@@ -196,44 +237,111 @@ int monotone_points(const Yardstick& y, const Prepared& b, bool lowpass, double 
     return inside;
 }
 
-// deviation_of's edge: the first point of the sweep that reaches the
-// level, and fifty halvings between it and the point before. The halvings
-// stop early once they stand still, which changes nothing.
-double edge_hz(const Yardstick& y, const Prepared& b, bool lowpass, double scale_hz) {
-    const auto passes = [&](double hz) {
-        const double x = hz / scale_hz;
-        return power_at(b, x * x) >= y.level;
+// The first point of deviation_of's sweep that reaches the level, as its
+// scan from the start finds it (edge_steps when none of its points does),
+// with how far the point and the one before it are above the level.
+struct Reached {
+    int first = 0;
+    double at_first = 0, at_before = 0;
+};
+
+// The first of the points 0 to count - 1 that reaches, where the points
+// that do come after those that do not: from a guess, in steps that double
+// away from it until a point on either side is found, then by halving, so
+// that a guess a few points off costs a few looks. count when none does.
+template <class At>
+Reached galloped(const At& at, int count, int guess) {
+    Reached r{count, 0, 0};
+    int fails = -1;
+    const auto look = [&](int i) {
+        const double at_i = at(i);
+        if (at_i >= 0)
+            r.first = i, r.at_first = at_i;
+        else
+            fails = i, r.at_before = at_i;
+        return at_i >= 0;
     };
-    const auto passes_at = [&](int i) { return passes(y.edge_hz[static_cast<std::size_t>(i)]); };
-    int first = edge_steps;
+    if (look(guess))
+        for (int step = 1; fails < 0 && r.first > 0; step *= 2) look(std::max(r.first - step, 0));
+    else
+        for (int step = 1; r.first == count && fails < count - 1; step *= 2) look(std::min(fails + step, count - 1));
+    while (fails >= 0 && r.first < count && r.first - fails > 1) look((fails + r.first) / 2);
+    return r;
+}
+
+template <class Excess>
+Reached first_reaching(const Yardstick& y, const Prepared& b, bool lowpass, double scale_hz, const Excess& excess) {
+    const auto at = [&](int i) { return excess(y.edge_hz[static_cast<std::size_t>(i)]); };
     const int monotone = monotone_points(y, b, lowpass, scale_hz);
-    if (monotone > 0 && passes_at(monotone - 1)) {
-        first = monotone - 1;
-        if (passes_at(0)) {
-            first = 0;
+    double at_before = 0;
+    if (monotone > 0) {
+        const Reached r = galloped(at, monotone, std::clamp(y.exact_edge_step, 0, monotone - 1));
+        if (r.first < monotone) return r;
+        at_before = r.at_before;
+    }
+    for (int i = monotone; i < edge_steps; ++i) {
+        const double at_i = at(i);
+        if (at_i >= 0) return {i, at_i, at_before};
+        at_before = at_i;
+    }
+    return {edge_steps, 0, at_before};
+}
+
+// Where excess, the magnitude less the level, changes sign between inner
+// (where it is not negative) and outer: regula falsi with the Illinois
+// rule, each step at least half the tolerance inside the interval, until
+// the interval is four ulps wide. deviation_of halves the interval fifty
+// times instead; both end at the crossing but for the last bits, this in a
+// handful of evaluations.
+template <class Excess>
+double crossing(const Excess& excess, double inner, double outer, double at_inner, double at_outer) {
+    const double tolerance = 4 * std::numeric_limits<double>::epsilon() * inner;
+    int last = 0;  // which end moved last: 1 inner, -1 outer
+    for (int i = 0; i < 100 && std::abs(outer - inner) > tolerance; ++i) {
+        const double low = std::min(inner, outer) + tolerance / 2, high = std::max(inner, outer) - tolerance / 2;
+        const double next = std::clamp(inner - at_inner * (outer - inner) / (at_outer - at_inner), low, high);
+        const double at_next = excess(next);
+        if (at_next >= 0) {
+            inner = next, at_inner = at_next;
+            if (last == 1) at_outer /= 2;
+            last = 1;
         } else {
-            int fails = 0;
-            while (first - fails > 1) {
-                const int middle = (fails + first) / 2;
-                (passes_at(middle) ? first : fails) = middle;
-            }
-        }
-    } else {
-        for (int i = monotone; i < edge_steps; ++i) {
-            if (!passes_at(i)) continue;
-            first = i;
-            break;
+            outer = next, at_outer = at_next;
+            if (last == -1) at_inner /= 2;
+            last = -1;
         }
     }
-    double inner = y.edge_hz[static_cast<std::size_t>(first)];
-    double outer = y.edge_hz[static_cast<std::size_t>(first > 0 ? first - 1 : 0)];
+    return std::sqrt(inner * outer);
+}
+
+// deviation_of's own fifty halvings, for the interval whose inner end it
+// never looked at (no point of the sweep reached the level). They stop
+// early once they stand still, which changes nothing.
+template <class Reaches>
+double halvings(const Reaches& reaches, double inner, double outer) {
     for (int i = 0; i < bisections; ++i) {
         const double middle = std::sqrt(inner * outer);
-        double& side = passes(middle) ? inner : outer;
+        double& side = reaches(middle) ? inner : outer;
         if (side == middle) break;
         side = middle;
     }
     return std::sqrt(inner * outer);
+}
+
+// deviation_of's edge: the first point of the sweep that reaches the
+// level, then the crossing between it and the point before.
+double edge_hz(const Yardstick& y, const Prepared& b, bool lowpass, double scale_hz) {
+    const auto excess = [&](double hz) {
+        const double x = hz / scale_hz;
+        return power_at(b, x * x) - y.level;
+    };
+    const auto reaches = [&](double hz) { return excess(hz) >= 0; };
+    const Reached r = first_reaching(y, b, lowpass, scale_hz, excess);
+    const double inner = y.edge_hz[static_cast<std::size_t>(r.first)];
+    if (r.first == 0) return inner;
+    const double outer = y.edge_hz[static_cast<std::size_t>(r.first - 1)];
+    if (r.first == edge_steps) return halvings(reaches, inner, outer);
+    return crossing(excess, inner, outer, r.at_first, r.at_before);
 }
 
 double ratio_distance(double a, double b) { return std::abs(std::log(a / b)); }
@@ -289,8 +397,8 @@ Figures pair_figures(double product, double sum, double scale_hz) {
     return f;
 }
 
-// The real root of the cubic d nearest to x, by Newton's method, to x;
-// false when it does not settle.
+// A real root of the cubic d, the one Newton's method reaches from x, to
+// x; false when it does not settle.
 bool newton_root(const Polynomial& d, double& x) {
     bool settled = false;
     for (int i = 0; i < 60; ++i) {
@@ -313,18 +421,18 @@ bool newton_root(const Polynomial& d, double& x) {
 // one, then the pair of the quadratic that is left, from the cubic's
 // coefficients (the poles' product and sum). When the pair is two real
 // poles, the real pole is the one of three nearest to the exact design's.
-bool three_pole_figures(const Polynomial& d, double scale_hz, double start, const Figures& exact, Figures& f) {
+std::optional<Figures> three_pole_figures(const Polynomial& d, double scale_hz, double start, const Figures& exact) {
     double r = start;
-    if (!newton_root(d, r)) return false;
+    if (!newton_root(d, r)) return std::nullopt;
     const double product = -d.c[0] / (d.c[3] * r), sum = -d.c[2] / d.c[3] - r;
     const double discriminant = sum * sum - 4 * product;
     if (discriminant < 0) {
-        f = pair_figures(product, sum, scale_hz);
+        Figures f = pair_figures(product, sum, scale_hz);
         f.pole_hz = std::abs(r) * scale_hz;
-        return true;
+        return f;
     }
     const double q = 0.5 * (sum + std::copysign(std::sqrt(discriminant), sum));
-    if (q == 0.0) return false;
+    if (q == 0.0) return std::nullopt;
     double roots[3] = {r, q, product / q};
     for (int i = 1; i < 3; ++i)
         for (int j = i; j > 0 && std::abs(roots[j]) < std::abs(roots[j - 1]); --j) std::swap(roots[j], roots[j - 1]);
@@ -337,9 +445,9 @@ bool three_pole_figures(const Polynomial& d, double scale_hz, double start, cons
     for (int i = 1; i < 3; ++i)
         if (distance(roots[i]) < distance(roots[real])) real = i;
     const double p0 = roots[real == 0 ? 1 : 0], p1 = roots[real == 2 ? 1 : 2];
-    f = pair_figures(p0 * p1, p0 + p1, scale_hz);
+    Figures f = pair_figures(p0 * p1, p0 + p1, scale_hz);
     f.pole_hz = std::abs(roots[real]) * scale_hz;
-    return true;
+    return f;
 }
 
 Figures section_figures(const Yardstick& y, const Cascade& build, int s) {
@@ -348,10 +456,62 @@ Figures section_figures(const Yardstick& y, const Cascade& build, int s) {
     const double scale_hz = build.scale_hz;
     if (order == 2 && d.degree == 2 && d.c[1] != 0.0 && d.c[2] != 0.0)
         return pair_figures(d.c[0] / d.c[2], -d.c[1] / d.c[2], scale_hz);
-    Figures f;
-    if (order == 3 && d.degree == 3 && d.c[3] != 0.0 && three_pole_figures(d, scale_hz, y.real_poles[s], y.figures[s], f))
-        return f;
+    if (order == 3 && d.degree == 3 && d.c[3] != 0.0)
+        if (const auto f = three_pole_figures(d, scale_hz, y.real_poles[s], y.figures[s])) return *f;
     return figures_from_roots(d, order, scale_hz, &y.figures[s]);
+}
+
+bool same_polynomial(const Polynomial& a, const Polynomial& b) {
+    return a.degree == b.degree && std::equal(a.c, a.c + a.degree + 1, b.c);
+}
+
+bool same_sections(const Cascade& a, const Cascade& b) {
+    if (a.count != b.count || a.lowpass != b.lowpass || a.scale_hz != b.scale_hz) return false;
+    for (int s = 0; s < a.count; ++s)
+        if (a.orders[s] != b.orders[s] || !same_polynomial(a.sections[s].numerator, b.sections[s].numerator) ||
+            !same_polynomial(a.sections[s].denominator, b.sections[s].denominator))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+// deviation_of's pass band and the exact design's magnitudes there.
+void prepare_pass_band(Yardstick& y, const Prepared& exact) {
+    const bool low = y.exact.lowpass;
+    double hz = low ? y.cutoff_hz / 1000 : y.cutoff_hz * 1000;
+    for (double& u : y.pass_band_u) {
+        const double x = hz / y.exact.scale_hz;
+        u = x * x;
+        hz = low ? hz * step : hz / step;
+    }
+    y.exact_numerators.fill(1);
+    y.exact_denominators.fill(1);
+    for (int s = 0; s < exact.count; ++s) {
+        multiply_norms(exact.numerators[s], y.pass_band_u.data(), y.exact_numerators.data(), pass_band_points);
+        multiply_norms(exact.denominators[s], y.pass_band_u.data(), y.exact_denominators.data(), pass_band_points);
+    }
+    for (int k = 0; k < pass_band_points; ++k) y.exact_reciprocals[k] = 1 / y.exact_denominators[k];
+    y.exact_monomial = exact.numerator.all;
+    y.exact_constant = exact.numerator.constant;
+    y.exact_power = exact.numerator.power;
+}
+
+// deviation_of's sweep toward the cutoff, its level, and where the exact
+// design reaches it.
+void prepare_edge(Yardstick& y, const Prepared& exact) {
+    const bool low = y.exact.lowpass;
+    const double scale_hz = y.exact.scale_hz;
+    const double x = y.cutoff_hz / scale_hz;
+    y.level = power_at(exact, x * x);
+    y.edge_hz[0] = low ? y.cutoff_hz * 10 : y.cutoff_hz / 10;
+    for (int i = 0; i < edge_steps; ++i) y.edge_hz[i + 1] = low ? y.edge_hz[i] / step : y.edge_hz[i] * step;
+    for (y.exact_edge_step = 0; y.exact_edge_step < edge_steps; ++y.exact_edge_step) {
+        const double edge_x = y.edge_hz[static_cast<std::size_t>(y.exact_edge_step)] / scale_hz;
+        if (power_at(exact, edge_x * edge_x) >= y.level) break;
+    }
 }
 
 }  // namespace
@@ -360,25 +520,9 @@ Yardstick yardstick_of(const Cascade& exact) {
     Yardstick y;
     y.exact = exact;
     y.cutoff_hz = exact.scale_hz;
-    const double fc = y.cutoff_hz;
-    const bool low = exact.lowpass;
-    double hz = low ? fc / 1000 : fc * 1000;
-    for (double& u : y.pass_band_u) {
-        const double x = hz / exact.scale_hz;
-        u = x * x;
-        hz = low ? hz * step : hz / step;
-    }
     const Prepared p = prepared(exact);
-    y.exact_numerators.fill(1);
-    y.exact_denominators.fill(1);
-    for (int s = 0; s < p.count; ++s) {
-        multiply_norms(p.numerators[s], y.pass_band_u.data(), y.exact_numerators.data(), pass_band_points);
-        multiply_norms(p.denominators[s], y.pass_band_u.data(), y.exact_denominators.data(), pass_band_points);
-    }
-    const double x = fc / exact.scale_hz;
-    y.level = power_at(p, x * x);
-    y.edge_hz[0] = low ? fc * 10 : fc / 10;
-    for (int i = 0; i < edge_steps; ++i) y.edge_hz[i + 1] = low ? y.edge_hz[i] / step : y.edge_hz[i] * step;
+    prepare_pass_band(y, p);
+    prepare_edge(y, p);
     for (int s = 0; s < exact.count; ++s)
         y.figures[s] = figures_from_roots(exact.sections[s].denominator, exact.orders[s], exact.scale_hz, nullptr,
                                           &y.real_poles[s]);
@@ -386,10 +530,13 @@ Yardstick yardstick_of(const Cascade& exact) {
 }
 
 Deviation deviation_measured(const Yardstick& yardstick, const Cascade& build) {
+    // The exact design's own cutoff is where it crosses its own level, to
+    // the last bit; a search would end an ulp or so off.
+    if (same_sections(build, yardstick.exact)) return {};
     const Prepared b = prepared(build);
     Deviation d;
     d.cutoff_shift = edge_hz(yardstick, b, build.lowpass, build.scale_hz) / yardstick.cutoff_hz - 1;
-    d.pass_band_db = pass_band_db(yardstick, prepared(yardstick.exact), b);
+    d.pass_band_db = pass_band_db(yardstick, b);
     return d;
 }
 
@@ -420,7 +567,8 @@ void magnitudes_db(const Cascade& cascade, std::span<const double> hz, std::span
             multiply_norms(p.numerators[s], u, numerators, count);
             multiply_norms(p.denominators[s], u, denominators, count);
         }
-        for (int j = 0; j < count; ++j) db[first + static_cast<std::size_t>(j)] = decibels(numerators[j] / denominators[j]);
+        for (int j = 0; j < count; ++j)
+            db[first + static_cast<std::size_t>(j)] = decibels(numerators[j] / denominators[j]);
     }
 }
 

@@ -49,7 +49,8 @@ Percentiles percentiles_of(std::span<double> values) {
     }
     // Each selection leaves the values above its rank behind it, so the
     // next, higher rank is selected among those alone.
-    const std::size_t r5 = rank_of(values.size(), 5), r50 = rank_of(values.size(), 50), r95 = rank_of(values.size(), 95);
+    const std::size_t n = values.size();
+    const std::size_t r5 = rank_of(n, 5), r50 = rank_of(n, 50), r95 = rank_of(n, 95);
     Percentiles p;
     p.p5 = select(values, 0, r5);
     p.p50 = select(values, r5 - 1, r50);

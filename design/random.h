@@ -26,8 +26,9 @@ std::uint64_t splitmix64_mix(std::uint64_t z);
 // index = trial * 2^32 + part * 2^16 + draw: SplitMix64 itself, its state
 // started at the seed and stepped to the index's place. Index takes every
 // (trial, part, draw) to its own 64-bit value and gamma is odd, so for one
-// seed no two of them share a counter. The words of (seed, 0, 0, draw) are
-// SplitMix64's published sequence from that seed.
+// seed no two of them share a counter; another seed reads the same one
+// sequence of 2^64 words from another place. The words of (seed, 0, 0,
+// draw) are SplitMix64's published sequence from that seed.
 std::uint64_t random_word(const Stream& stream, std::uint16_t draw);
 
 // A uniform number in [-1, 1) from the word's top 53 bits: every multiple

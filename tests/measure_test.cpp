@@ -28,7 +28,8 @@ void expect_relative(double fast, double slow, const std::string& what) {
     EXPECT_NEAR(fast, slow, 1e-12 * std::abs(slow)) << what;
 }
 
-// Every family, both kinds, orders 2 to 10; exact parts, and builds within 1 % and 5 %.
+// Every family, both kinds, orders 2 to 10; exact parts, and builds within
+// 1 %, 5 % and, far from the design, 30 %.
 class Measure : public ::testing::Test {
 protected:
     template <class Check>
@@ -40,7 +41,7 @@ protected:
                                     kind == Kind::lowpass ? 10e3 : 4.7e-9};
                     const Design exact = test::exact_design(family, kind, order, spec.cutoff_hz, spec.equal);
                     const Yardstick yardstick = yardstick_of(cascade_of(exact));
-                    for (double tolerance : {0.0, 0.01, 0.05})
+                    for (double tolerance : {0.0, 0.01, 0.05, 0.3})
                         for (std::uint32_t trial = 0; trial < (tolerance == 0 ? 1u : 3u); ++trial) {
                             const Design build = test::random_build(exact, tolerance, 1, trial);
                             check(exact, build, yardstick, name_of(spec, tolerance, trial));
@@ -68,7 +69,7 @@ TEST_F(Measure, ExactPartsDeviateByNothing) {
         if (build.equal != exact.equal) return;
         const Deviation d = deviation_measured(yardstick, cascade_of(build));
         EXPECT_EQ(d.pass_band_db, 0.0) << name;
-        EXPECT_NEAR(d.cutoff_shift, 0.0, 1e-14) << name;
+        EXPECT_EQ(d.cutoff_shift, 0.0) << name;
     });
 }
 

@@ -48,17 +48,24 @@ TEST(Random, AWordIsAFixedFunctionOfSeedTrialPartAndDraw) {
         {{1, 9999999, 19}, 0, 0xe37625c4f6a8cb29},
         {{~std::uint64_t{0}, ~std::uint32_t{0}, 0xFFFF}, 0xFFFF, 0xb4d055fcf2cbbd7b},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(random_word(c.stream, c.draw), c.word);
-        EXPECT_EQ(random_word(c.stream, c.draw), random_word(Stream{c.stream}, c.draw));
-    }
-    // Neighbours in every coordinate draw other words.
-    std::set<std::uint64_t> words;
+    for (const Case& c : cases) EXPECT_EQ(random_word(c.stream, c.draw), c.word);
+}
+
+TEST(Random, WordsDependOnTheirPlaceAloneAndDifferFromPlaceToPlace) {
+    struct Place {
+        Stream stream;
+        std::uint16_t draw;
+    };
+    std::vector<Place> places;
     for (std::uint64_t seed = 0; seed < 3; ++seed)
         for (std::uint32_t trial = 0; trial < 40; ++trial)
             for (std::uint16_t part = 0; part < 20; ++part)
-                for (std::uint16_t draw = 0; draw < 4; ++draw) words.insert(random_word(Stream{seed, trial, part}, draw));
-    EXPECT_EQ(words.size(), 3u * 40 * 20 * 4);
+                for (std::uint16_t draw = 0; draw < 4; ++draw) places.push_back({{seed, trial, part}, draw});
+    std::vector<std::uint64_t> forward;
+    for (const Place& p : places) forward.push_back(random_word(p.stream, p.draw));
+    // Drawn in the other order, each place gives its word again: nothing carries over from a draw to the next.
+    for (std::size_t i = places.size(); i-- > 0;) ASSERT_EQ(random_word(places[i].stream, places[i].draw), forward[i]);
+    EXPECT_EQ(std::set<std::uint64_t>(forward.begin(), forward.end()).size(), places.size());
 }
 
 TEST(Random, UniformNumbersSpanMinusOneToOneExclusive) {
@@ -166,28 +173,39 @@ std::int64_t ulps(double a, double b) {
     return d < 0 ? -d : d;
 }
 
-TEST(Logarithm, IsWithinAnUlpOrTwoOfTheLibrarysAcrossTheDoubles) {
+// Positive doubles from every binade, subnormals included, with mantissas
+// at the edges of the reduction; next to one, where the logarithm is small;
+// random ones; and random numbers in (0, 1), as the polar method takes them.
+std::vector<double> logarithm_arguments() {
     std::vector<double> xs;
-    // Every exponent, subnormals included, with mantissas at the edges of the reduction.
     for (int e = -1074; e <= 1023; ++e)
         for (double m : {1.0, 1.0 + 0x1p-52, std::numbers::sqrt2, 1.5, 2.0 - 0x1p-52}) xs.push_back(std::ldexp(m, e));
-    // Next to one, where the logarithm is small.
-    for (int k = -2000; k <= 2000; ++k) xs.push_back(1.0 + k * 0x1p-52);
+    for (int k = -2000; k <= 2000; ++k)
+        if (k != 0) xs.push_back(1.0 + k * 0x1p-52);
     for (int k = 1; k < 1000; ++k) xs.push_back(1.0 + k * 1e-4), xs.push_back(1.0 - k * 1e-4);
-    // Random positive finite doubles, and random numbers in (0, 1) as the polar method takes them.
     for (std::uint32_t i = 0; i < 400000; ++i) {
         const std::uint64_t bits = random_word(Stream{9, i, 0}, 0) >> 1;
-        if ((bits >> 52) != 0x7FF) xs.push_back(std::bit_cast<double>(bits));
+        if (bits != 0 && (bits >> 52) != 0x7FF) xs.push_back(std::bit_cast<double>(bits));
         xs.push_back(std::abs(uniform_of(random_word(Stream{9, i, 1}, 0))));
     }
-    std::int64_t worst = 0;
-    for (double x : xs) {
-        if (x == 0) continue;
-        const std::int64_t d = ulps(natural_log(x), std::log(x));
-        worst = std::max(worst, d);
-        ASSERT_LE(d, 2) << "x = " << std::hexfloat << x << ": " << natural_log(x) << " against " << std::log(x);
+    std::erase(xs, 0.0);
+    return xs;
+}
+
+TEST(Logarithm, IsWithinTwoUlpsOfTheLibrarys) {
+    for (double x : logarithm_arguments())
+        ASSERT_LE(ulps(natural_log(x), std::log(x)), 2)
+            << "x = " << std::hexfloat << x << ": " << natural_log(x) << " against " << std::log(x);
+}
+
+TEST(Logarithm, IsWithinAnUlpOfTheTrueValue) {
+    if (std::numeric_limits<long double>::digits < 64) GTEST_SKIP() << "long double is no wider than double here";
+    for (double x : logarithm_arguments()) {
+        const double mine = natural_log(x);
+        const long double truth = std::log(static_cast<long double>(x));
+        const double ulp = std::nextafter(std::abs(mine), std::numeric_limits<double>::infinity()) - std::abs(mine);
+        ASSERT_LE(std::abs(static_cast<long double>(mine) - truth), ulp) << "x = " << std::hexfloat << x;
     }
-    EXPECT_LE(worst, 1);
 }
 
 TEST(Logarithm, SpecialValues) {
@@ -199,7 +217,8 @@ TEST(Logarithm, SpecialValues) {
     EXPECT_TRUE(std::isnan(natural_log(-1)));
     EXPECT_TRUE(std::isnan(natural_log(-infinity)));
     EXPECT_TRUE(std::isnan(natural_log(std::numeric_limits<double>::quiet_NaN())));
-    EXPECT_EQ(natural_log(std::numeric_limits<double>::denorm_min()), std::log(std::numeric_limits<double>::denorm_min()));
+    const double smallest = std::numeric_limits<double>::denorm_min();
+    EXPECT_EQ(natural_log(smallest), std::log(smallest));
     EXPECT_NEAR(decibels(2), 10 * std::log10(2.0), 1e-15);
     EXPECT_EQ(decibels(1), 0.0);
 }

@@ -1,7 +1,11 @@
 // Monte Carlo trials on any number of threads give the same results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "builds.h"
@@ -29,14 +33,25 @@ TEST(Trials, ResultsDoNotDependOnTheNumberOfThreads) {
     }
 }
 
-TEST(Trials, EveryTrialRunsOnceInContiguousBlocks) {
+TEST(Trials, EveryTrialRunsOnceInContiguousBlocksOfNearlyEqualSize) {
     for (std::size_t count : {0, 1, 5, 64, 1000})
         for (unsigned threads : {0u, 1u, 3u, 8u, 2000u}) {
+            const std::string name = std::to_string(count) + " trials, " + std::to_string(threads) + " threads";
             std::vector<int> runs(count);
+            std::mutex taken;
+            std::vector<std::pair<std::size_t, std::size_t>> blocks;
             for_each_block(count, threads, [&](std::size_t first, std::size_t end) {
                 for (std::size_t i = first; i < end; ++i) ++runs[i];
+                const std::lock_guard lock(taken);
+                blocks.emplace_back(first, end);
             });
-            for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(runs[i], 1) << count << " trials, " << threads << " threads";
+            for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(runs[i], 1) << name;
+            std::sort(blocks.begin(), blocks.end());
+            EXPECT_EQ(blocks.size(), std::min<std::size_t>(count, std::max(threads, 1u))) << name;
+            for (std::size_t b = 0; b < blocks.size(); ++b) {
+                EXPECT_EQ(blocks[b].first, b == 0 ? 0 : blocks[b - 1].second) << name;
+                EXPECT_LE(blocks[0].second - blocks[0].first - (blocks[b].second - blocks[b].first), 1u) << name;
+            }
         }
     EXPECT_GE(default_threads(), 1u);
 }
