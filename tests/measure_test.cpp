@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "builds.h"
 #include "design/measure.h"
@@ -66,7 +67,11 @@ TEST_F(Measure, CutoffShiftAndPassBandDeviationAreDeviationOfs) {
 
 TEST_F(Measure, ExactPartsDeviateByNothing) {
     for_each_build([&](const Design& exact, const Design& build, const Yardstick& yardstick, const std::string& name) {
-        if (build.equal != exact.equal) return;
+        Part built_parts[20], exact_parts[20];
+        const int count = parts_of(build, built_parts);
+        parts_of(exact, exact_parts);
+        for (int i = 0; i < count; ++i)
+            if (built_parts[i].value != exact_parts[i].value) return;
         const Deviation d = deviation_measured(yardstick, cascade_of(build));
         EXPECT_EQ(d.pass_band_db, 0.0) << name;
         EXPECT_EQ(d.cutoff_shift, 0.0) << name;
@@ -75,13 +80,10 @@ TEST_F(Measure, ExactPartsDeviateByNothing) {
 
 TEST_F(Measure, SectionFiguresAreFiguresOfs) {
     for_each_build([&](const Design& exact, const Design& build, const Yardstick& yardstick, const std::string& name) {
-        Section exact_sections[most_sections], built_sections[most_sections];
-        const int count = sections_of(exact, exact_sections);
-        sections_of(build, built_sections);
         const Measured fast = measured(yardstick, cascade_of(build));
-        for (int s = 0; s < count; ++s) {
-            const Figures reference = figures_of(exact_sections[s]);
-            const Figures slow = figures_of(built_sections[s], 0, &reference);
+        for (int s = 0; s < exact.count; ++s) {
+            const Figures reference = figures_of(exact.sections[s]);
+            const Figures slow = figures_of(build.sections[s], 0, &reference);
             const std::string what = name + ", section " + std::to_string(s + 1);
             expect_relative(fast.sections[s].f0_hz, slow.f0_hz, what + " f0");
             expect_relative(fast.sections[s].q, slow.q, what + " Q");
@@ -105,12 +107,9 @@ TEST(MeasureThreePoles, ThreeRealPolesAreTakenAsFiguresOfTakesThem) {
     for (const Case& c : cases) {
         const Design exact = test::exact_design(1, c.kind, 3, 1000, c.kind == Kind::lowpass ? 10e3 : 4.7e-9);
         Design build = exact;
-        for (int i = 0; i < 3; ++i) build.c[i + 1] *= c.factors[i];
-        Section exact_section, built_section;
-        sections_of(exact, &exact_section);
-        sections_of(build, &built_section);
-        const Figures reference = figures_of(exact_section);
-        const Figures slow = figures_of(built_section, 0, &reference);
+        for (int i = 0; i < 3; ++i) build.sections[0].element[i].value *= c.factors[i];
+        const Figures reference = figures_of(exact.sections[0]);
+        const Figures slow = figures_of(build.sections[0], 0, &reference);
         ASSERT_LT(slow.q, 0.5);
         const Figures fast = measured(yardstick_of(cascade_of(exact)), cascade_of(build)).sections[0];
         const std::string name = std::string(c.kind == Kind::lowpass ? "low-pass " : "high-pass ") +
@@ -125,16 +124,17 @@ TEST(MeasureThreePoles, ThreeRealPolesAreTakenAsFiguresOfTakesThem) {
 TEST_F(Measure, MagnitudesAreResponseAts) {
     for_each_build([&](const Design&, const Design& build, const Yardstick&, const std::string& name) {
         const Cascade cascade = cascade_of(build);
-        double hz[sweep_points + 2], db[sweep_points + 2];
-        for (int i = 0; i < sweep_points; ++i) hz[i] = sweep_hz(build.cutoff_hz, i);
-        hz[sweep_points] = build.cutoff_hz * 3;  // stop-band frequencies
-        hz[sweep_points + 1] = build.cutoff_hz / 3;
+        std::vector<double> hz = sweep_of(build.cutoff_hz);
+        const std::size_t points = hz.size();
+        hz.push_back(build.cutoff_hz * 3);  // stop-band frequencies
+        hz.push_back(build.cutoff_hz / 3);
+        std::vector<double> db(hz.size());
         magnitudes_db(cascade, hz, db);
-        for (int i = 0; i < sweep_points + 2; ++i) {
+        for (std::size_t i = 0; i < hz.size(); ++i) {
             const double slow = response_at(cascade, hz[i], false).magnitude_db;
             ASSERT_NEAR(db[i], slow, 1e-12 * (1 + std::abs(slow))) << name << ", " << hz[i] << " Hz";
         }
-        EXPECT_EQ(magnitude_db_at(cascade, hz[sweep_points]), db[sweep_points]) << name;
+        EXPECT_EQ(magnitude_db_at(cascade, hz[points]), db[points]) << name;
     });
 }
 
