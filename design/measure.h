@@ -13,10 +13,9 @@
 
 namespace quelvane {
 
-// The points deviation_of measures on: the pass band over three decades,
-// 200 points a decade and both ends; and the sweep toward the cutoff from
-// a decade inside the stop band, 200 steps a decade over two decades.
-constexpr int pass_band_points = 601;
+// The sweep toward the cutoff that deviation_of makes, from a decade inside
+// the stop band, 200 steps a decade over two decades (its pass band's
+// points: pass_band_points, in design/response.h).
 constexpr int edge_steps = 400;
 
 // The exact design, prepared for measuring builds against it: made by

@@ -143,16 +143,17 @@ Deviation deviation_of(const Design& built, const Design& ideal) {
     const double fc = ideal.cutoff_hz;
     Deviation d;
     d.cutoff_shift = edge_at(b, power_at(i, fc), fc) / fc - 1;
-    // The pass band from three decades inside up to the cutoff, finely.
-    constexpr int points = 600;
-    const double factor = std::pow(10.0, 3.0 / points);
-    double hz = built.kind == Kind::lowpass ? fc / 1000 : fc * 1000;
-    for (int k = 0; k <= points; ++k) {
-        d.pass_band_db =
-            std::max(d.pass_band_db, std::abs(response_at(b, hz, false).magnitude_db - response_at(i, hz, false).magnitude_db));
-        hz = built.kind == Kind::lowpass ? hz * factor : hz / factor;
-    }
+    double hz[pass_band_points];
+    pass_band_hz(fc, built.kind, hz);
+    for (double f : hz)
+        d.pass_band_db = std::max(d.pass_band_db, std::abs(response_at(b, f, false).magnitude_db - response_at(i, f, false).magnitude_db));
     return d;
+}
+
+void pass_band_hz(double cutoff_hz, Kind kind, double hz[pass_band_points]) {
+    const double factor = std::pow(10.0, 3.0 / (pass_band_points - 1));
+    hz[0] = kind == Kind::lowpass ? cutoff_hz / 1000 : cutoff_hz * 1000;
+    for (int k = 1; k < pass_band_points; ++k) hz[k] = kind == Kind::lowpass ? hz[k - 1] * factor : hz[k - 1] / factor;
 }
 
 }  // namespace quelvane

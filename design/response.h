@@ -61,4 +61,9 @@ struct Deviation {
 
 Deviation deviation_of(const Design& built, const Design& ideal);
 
+// The points the pass band is compared at: three decades inside it up to
+// the cutoff, finely.
+constexpr int pass_band_points = 601;
+void pass_band_hz(double cutoff_hz, Kind kind, double hz[pass_band_points]);
+
 }  // namespace quelvane

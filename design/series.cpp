@@ -92,6 +92,24 @@ float nearest_in_series(float value, Series series) {
     return high == 1000 ? decimal(values[0], exponent + 1) : decimal(values[i + 1], exponent);
 }
 
+float series_step(Series series, int step) {
+    const std::span<const short> values = series_values(series);
+    if (values.empty()) return 0;
+    const int n = static_cast<int>(values.size());
+    const int decade = step >= 0 ? step / n : -((n - 1 - step) / n);
+    return decimal(values[static_cast<std::size_t>(step - decade * n)], decade - 2);
+}
+
+int step_at_or_below(double value, Series series) {
+    const int n = static_cast<int>(series_values(series).size());
+    if (n == 0) return 0;
+    // A first guess from the logarithm, then the stored values decide.
+    int step = static_cast<int>(std::floor(std::log10(value) * n));
+    while (series_step(series, step) > value) --step;
+    while (series_step(series, step + 1) <= value) ++step;
+    return step;
+}
+
 Design rounded_to(const Design& design, Series series) {
     Design rounded = design;
     for (int s = 0; s < rounded.count; ++s)

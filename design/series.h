@@ -30,6 +30,15 @@ std::span<const short> series_values(Series series);
 // finite.
 float nearest_in_series(float value, Series series);
 
+// The series as one ladder through the decades: step k is value k mod n of a
+// series of n values a decade, in the decade k / n (rounded down) above the
+// one from 1 to 10, stored as nearest_in_series stores it. 0 for none.
+float series_step(Series series, int step);
+
+// The step of the greatest value of the series that is at most value, which
+// is positive and finite; 0 for none.
+int step_at_or_below(double value, Series series);
+
 // The design with every computed element rounded to the series; the equal
 // element stays as it is.
 Design rounded_to(const Design& design, Series series);
