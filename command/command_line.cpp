@@ -14,6 +14,7 @@
 #include "design/stopband.h"
 #include "report/bom.h"
 #include "report/families.h"
+#include "report/names.h"
 #include "report/quantity.h"
 #include "report/json.h"
 #include "report/plot.h"
@@ -96,6 +97,12 @@ int write_design(const Request& request) {
     spec = placed(spec);
     if (spec.fc == 0) return refuse("--cutoff and --cutoff-at=3db put the table's cutoff beyond single precision");
     Result result = result_of(spec, request.choice, request.limits);
+    if (!within_single_precision(result.exact)) return refuse_beyond_single_precision(spec.kind);
+    if (result.unbuilt_section != 0) {
+        tell("quelvane: no parts from " + choice_name(request.choice) + " within a factor of three of the exact ones build section " +
+             std::to_string(result.unbuilt_section) + "\n");
+        return 1;
+    }
     if (!within_single_precision(result)) return refuse_beyond_single_precision(spec.kind);
     result.trials = request.trials;
     if (request.trials.count > 0) result.monte_carlo = run_monte_carlo(result);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "design/choose.h"
 #include "design/stopband.h"
 
 namespace quelvane {
@@ -24,8 +25,16 @@ Result result_of(const Specification& spec, Choice choice, const Limits& limits)
     r.choice = choice;
     r.limits = limits;
     r.exact = synthesized(spec);
-    r.built = choice.exact() ? r.exact : rounded_to(r.exact, choice.series);
-    // Beyond single precision there is nothing to analyse; the caller refuses it.
+    // Beyond single precision there is nothing to build; the caller refuses it.
+    if (!ordinary(r.exact)) return r;
+    if (choice.chosen()) {
+        const ChosenParts chosen = choose_parts(r.exact, choice.capacitors, choice.resistors);
+        r.unbuilt_section = chosen.failed_section;
+        r.built = chosen.built;
+        if (!chosen.chosen()) return r;
+    } else {
+        r.built = choice.exact() ? r.exact : rounded_to(r.exact, choice.series);
+    }
     if (!within_single_precision(r)) return r;
     r.analysis = analysed(r.built, choice.exact() ? nullptr : &r.exact);
     if (limits.stopband.given) r.stopband_reached_db = attenuation_db(r.built, limits.stopband.hz);
@@ -33,5 +42,7 @@ Result result_of(const Specification& spec, Choice choice, const Limits& limits)
 }
 
 bool within_single_precision(const Result& result) { return ordinary(result.exact) && ordinary(result.built); }
+
+bool within_single_precision(const Design& design) { return ordinary(design); }
 
 }  // namespace quelvane

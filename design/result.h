@@ -19,6 +19,9 @@ struct Result {
     Trials trials;  // the parts' tolerances, and the random builds asked for
     double stopband_reached_db = 0;  // by the built design, when a stop band is given
     MonteCarlo monte_carlo;          // of the builds trials asks for; none (0 trials) without
+    // 1-based: the first section for which no parts within a factor of three
+    // of the exact ones exist; 0 when the design is built.
+    int unbuilt_section = 0;
 
     bool stopband_met() const { return stopband_reached_db >= limits.stopband.db; }
 
@@ -31,5 +34,6 @@ Result result_of(const Specification& spec, Choice choice, const Limits& limits 
 
 // Whether every part of the exact and the built design is an ordinary float.
 bool within_single_precision(const Result& result);
+bool within_single_precision(const Design& design);
 
 }  // namespace quelvane

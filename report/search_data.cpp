@@ -93,8 +93,8 @@ void section_table(const Drawing& d) {
     if (d.n() <= 5) return;
     const bool series = unequal_series(d.design);
     if (series) {
-        print(d.low ? U"     After stage     Feedback C    Shunt C      Series R1     Series R2\n"
-                    : U"     After stage     Feedback R    Shunt R      Series C1     Series C2\n");
+        print(d.low ? U"     After stage     Feedback C    Shunt C      Series R      Series R\n"
+                    : U"     After stage     Feedback R    Shunt R      Series C      Series C\n");
     } else {
         print(d.low ? U"     After stage     Feedback C    Shunt C \n" : U"     After stage     Feedback R    Shunt R \n");
     }
