@@ -190,6 +190,109 @@ std::vector<double> numbers_in(const std::string& line) {
     return numbers;
 }
 
+// A value as the drawing or the bill of materials writes it: digits and a
+// prefix letter (K or k kilo, u micro), no unit.
+double marked_value(const std::string& text) {
+    size_t used = 0;
+    const double value = std::stod(text, &used);
+    const char letter = used < text.size() ? text[used] : ' ';
+    switch (letter) {
+        case 'p': return value * 1e-12;
+        case 'n': return value * 1e-9;
+        case 'u': return value * 1e-6;
+        case 'm': return value * 1e-3;
+        case 'k':
+        case 'K': return value * 1e3;
+        case 'M': return value * 1e6;
+    }
+    return value;
+}
+
+// Chosen parts differ from each other, series parts too: every writer
+// shows each part with its own value, as the JSON has it.
+TEST(Formats, ChosenPartsReachEveryWriter) {
+    const std::vector<std::vector<std::string>> designs = {
+        {"--chebyshev=1", "--lowpass", "-n", "9", "-f", "1k", "-R", "10k", "--capacitors=E12", "--resistors=E96"},
+        {"--chebyshev=2", "--highpass", "-n", "8", "-f", "2.2k", "-C", "4n7", "--capacitors=E12", "--resistors=E24"},
+    };
+    for (const std::vector<std::string>& base : designs) {
+        const auto as = [&](const char* format) {
+            std::vector<std::string> a = base;
+            if (format != nullptr) a.push_back(format);
+            const Finished f = run_command(a, {"LC_ALL=C.UTF-8", "QUELVANE_AMBIWIDTH=2"});
+            EXPECT_EQ(f.status, 0) << described(f);
+            return f.output;
+        };
+        const Json j = Json::parse(as("--format=json"));
+        EXPECT_FALSE(j["capacitor_series"].is_null());
+        EXPECT_FALSE(j["resistor_series"].is_null());
+        EXPECT_TRUE(j["series"].is_null());
+        std::map<std::string, double> values;
+        std::vector<std::vector<double>> series;  // each section's, along the path
+        for (const Json& s : j["sections"]) {
+            series.emplace_back();
+            for (const auto& [name, value] : s["elements"].items()) {
+                values[name] = value.get<double>();
+                if (s["roles"][name] == "series") series.back().push_back(value.get<double>());
+            }
+        }
+        // The series parts are not all one value.
+        EXPECT_NE(series[0][0], series[0][1]) << base[0];
+        const std::string netlist = as("--format=spice");
+        for (const auto& [name, value] : values) {
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(netlist, m, std::regex("\\n" + name + " \\S+ \\S+ (\\S+)\\n"))) << name;
+            EXPECT_EQ(static_cast<float>(spice_value(m[1])), static_cast<float>(value)) << name;
+        }
+        // The bill of materials: every part once, at its value.
+        std::istringstream bom(as("--format=bom"));
+        std::string line;
+        std::getline(bom, line);
+        std::map<std::string, int> listed;
+        while (std::getline(bom, line) && !line.starts_with("U1")) {
+            std::istringstream cells(line);
+            std::string references, kind, value;
+            std::getline(cells, references, ',');
+            std::getline(cells, kind, ',');
+            std::getline(cells, value, ',');
+            std::istringstream names(references);
+            for (std::string name; names >> name;) {
+                ++listed[name];
+                EXPECT_NEAR(marked_value(value) / values[name], 1, 1e-6) << name << ": " << line;
+            }
+        }
+        EXPECT_EQ(listed.size(), values.size());
+        for (const auto& [name, count] : listed) EXPECT_EQ(count, 1) << name;
+        // The drawing: the signal path's series parts, then each later
+        // section's pair in the table.
+        std::istringstream drawing(as(nullptr));
+        std::vector<std::string> rows;
+        while (std::getline(drawing, line)) rows.push_back(line);
+        ASSERT_GT(rows.size(), 4u);
+        const std::regex value(R"(([0-9]+\.[0-9]{2})([pnumKMGT]?))");
+        std::vector<double> path;
+        for (auto it = std::sregex_iterator(rows[2].begin(), rows[2].end(), value); it != std::sregex_iterator(); ++it)
+            path.push_back(marked_value((*it)[0]));
+        std::vector<double> expected = series[0];
+        expected.insert(expected.end(), series[1].begin(), series[1].end());
+        ASSERT_EQ(path.size(), expected.size()) << rows[2];
+        for (size_t i = 0; i < path.size(); ++i) EXPECT_NEAR(path[i] / expected[i], 1, 5e-3) << rows[2];
+        size_t section = 2;
+        for (const std::string& row : rows) {
+            if (row.find("n=") == std::string::npos) continue;
+            std::vector<double> numbers;
+            for (auto it = std::sregex_iterator(row.begin(), row.end(), value); it != std::sregex_iterator(); ++it)
+                numbers.push_back(marked_value((*it)[0]));
+            ASSERT_EQ(numbers.size(), 4u) << row;
+            ASSERT_LT(section, series.size());
+            EXPECT_NEAR(numbers[2] / series[section][0], 1, 5e-3) << row;
+            EXPECT_NEAR(numbers[3] / series[section][1], 1, 5e-3) << row;
+            ++section;
+        }
+        EXPECT_EQ(section, series.size()) << base[0];
+    }
+}
+
 TEST(Formats, TheJsonIsTheSectionsTableAndTheNetlist) {
     for (const Design& d : {Design{3, true, 7, 1500}, Design{1, false, 6, 330}, Design{5, false, 9, 12e3}, Design{0, true, 2, 1e3}}) {
         const Json j = json_of(d);

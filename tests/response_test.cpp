@@ -154,15 +154,25 @@ TEST(Response, WithStandardValuesItIsWhatNgspiceSimulates) {
         int family;
         bool lowpass;
         int order;
-        const char* series;
+        std::vector<std::string> parts;
     };
-    for (const Case c : {Case{4, true, 5, "E24"}, Case{1, false, 4, "E12"}, Case{5, true, 8, "E6"}, Case{0, false, 7, "E96"},
-                         Case{3, true, 3, "E192"}}) {
-        const std::string what = std::string(family_option(c.family)) + " " + c.series;
-        const std::vector<Row> rows =
-            csv_of(design(c.family, c.lowpass, c.order, "10k", {"--series=" + std::string(c.series), "--format=response"}), true);
-        const std::string netlist =
-            run_command(design(c.family, c.lowpass, c.order, "10k", {"--series=" + std::string(c.series), "--format=spice"})).output;
+    // Rounded to one series, and chosen from two: every part its own value.
+    const Case cases[] = {{4, true, 5, {"--series=E24"}},
+                          {1, false, 4, {"--series=E12"}},
+                          {5, true, 8, {"--series=E6"}},
+                          {0, false, 7, {"--series=E96"}},
+                          {3, true, 3, {"--series=E192"}},
+                          {4, true, 9, {"--capacitors=E12", "--resistors=E96"}},
+                          {5, false, 8, {"--capacitors=E12", "--resistors=E24"}},
+                          {2, false, 5, {"--capacitors=E6", "--resistors=E96"}}};
+    for (const Case& c : cases) {
+        const bool rounded = c.parts.size() == 1;
+        std::vector<std::string> response = c.parts, spice = c.parts;
+        response.push_back("--format=response");
+        spice.push_back("--format=spice");
+        const std::string what = std::string(family_option(c.family)) + " " + c.parts[0];
+        const std::vector<Row> rows = csv_of(design(c.family, c.lowpass, c.order, "10k", response), true);
+        const std::string netlist = run_command(design(c.family, c.lowpass, c.order, "10k", spice)).output;
         const std::vector<Simulated> points = simulate(netlist);
         ASSERT_EQ(points.size(), rows.size()) << what;
         // The netlist's op-amps are ideal but for their far pole, which lags
@@ -190,8 +200,13 @@ TEST(Response, WithStandardValuesItIsWhatNgspiceSimulates) {
         }
         EXPECT_LT(worst_db, 0.005) << what;
         EXPECT_LT(worst_degrees, 0.01) << what;
-        // And the standard values did move the response.
-        EXPECT_GT(moved, 0.01) << what;
+        // And the standard values did move the response; the chosen ones
+        // keep it.
+        if (rounded) {
+            EXPECT_GT(moved, 0.01) << what;
+        } else {
+            EXPECT_LT(moved, 0.5) << what;
+        }
     }
 }
 
