@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "encodings.h"
+#include "locales.h"
 #include "process.h"
 #include "texts.h"
 
@@ -77,17 +78,8 @@ TEST(CommandLine, TheDrawingIsTheDialoguesReport) {
     EXPECT_EQ(run_command(designs[1].arguments, narrow).output, filled(report_highpass_3.substr(2)));
 }
 
-// Where the locale of code page 932 is missing, its tests are skipped; in CI
-// it must be there.
-bool without_cp932_locale() {
-    const bool missing = std::setlocale(LC_ALL, "ja_JP.CP932") == nullptr;
-    std::setlocale(LC_ALL, "C");
-    if (missing && std::getenv("CI") != nullptr) ADD_FAILURE() << "the locale ja_JP.CP932 is missing";
-    return missing;
-}
-
 TEST(CommandLine, TheDrawingIsTheDialoguesReportInCodePage932) {
-    if (without_cp932_locale()) GTEST_SKIP() << "no locale ja_JP.CP932";
+    SKIP_WITHOUT_CP932_LOCALE();
     expect_same_as_dialogue(cp932, in_cp932, in_cp932);
 }
 
@@ -241,19 +233,6 @@ TEST(CommandLine, WhatWasTypedIsQuotedInPosixLocales) {
     // A locale named UTF-8 is UTF-8, installed or not.
     EXPECT_EQ(run_command(with_resistor("１０k"), {"LC_ALL=xx_XX.UTF-8"}).error, resistor_refusal("１０k"));
 }
-
-// The double-byte tests need a locale of that character set. Where it is
-// missing they are skipped, with a word on how to make it; in CI it must be there.
-bool locale_missing(const char* name) {
-    const bool missing = std::setlocale(LC_ALL, name) == nullptr;
-    std::setlocale(LC_ALL, "C");
-    if (missing && std::getenv("CI") != nullptr) ADD_FAILURE() << "the locale " << name << " is missing";
-    return missing;
-}
-
-#define SKIP_WITHOUT_LOCALE(name, charmap) \
-    if (locale_missing(name))              \
-    GTEST_SKIP() << "no locale " name "; make one with: localedef -i ja_JP -f " charmap " " name
 
 // A full-width １０ typed in a double-byte locale comes back in its bytes,
 // which JIS X 0208 gives both sets alike.
@@ -440,7 +419,7 @@ TEST(CommandLine, TheSectionsTableIsTheSameInEitherUtf8Form) {
 // In code page 932 µ and Ω are double-byte, two columns each; the golden
 // file holds the same text in UTF-8.
 TEST(CommandLine, TheSectionsTableInCodePage932) {
-    if (without_cp932_locale()) GTEST_SKIP() << "no locale ja_JP.CP932";
+    SKIP_WITHOUT_CP932_LOCALE();
     for (const Whole& d : wholes) {
         const Finished f = run_command(as_sections(d.arguments), cp932);
         EXPECT_EQ(f.status, 0) << d.name;
@@ -511,7 +490,7 @@ TEST(CommandLine, TheSectionsColumnsStandPastTheWidestValue) {
 }
 
 TEST(CommandLine, TheSectionsColumnsStandPastTheWidestValueInCodePage932) {
-    if (without_cp932_locale()) GTEST_SKIP() << "no locale ja_JP.CP932";
+    SKIP_WITHOUT_CP932_LOCALE();
     expect_columns_line_up(cp932, cp932_columns);
 }
 

@@ -74,17 +74,23 @@ struct Row {
     double hz, db, seconds;
 };
 
-std::vector<Row> rows_of(const std::string& csv) {
-    std::vector<Row> rows;
+// Every line of a CSV but its header, as numbers.
+std::vector<std::vector<double>> numbers_of(const std::string& csv) {
+    std::vector<std::vector<double>> rows;
     std::istringstream lines(csv);
     std::string line;
     std::getline(lines, line);
     while (std::getline(lines, line)) {
-        std::vector<double> v;
+        std::vector<double>& v = rows.emplace_back();
         std::istringstream cells(line);
         for (std::string cell; std::getline(cells, cell, ',');) v.push_back(std::stod(cell));
-        rows.push_back({v[0], v[1], v[3]});
     }
+    return rows;
+}
+
+std::vector<Row> rows_of(const std::string& csv) {
+    std::vector<Row> rows;
+    for (const std::vector<double>& v : numbers_of(csv)) rows.push_back({v[0], v[1], v[3]});
     return rows;
 }
 
@@ -190,13 +196,7 @@ TEST(Plot, TheBuildsBandIsShadedWhereTheyLie) {
     ASSERT_EQ(band.picture.width, 800);
     ASSERT_EQ(plain.picture.width, 800);
     int looked = 0, shaded = 0, shaded_without = 0;
-    std::istringstream lines(csv);
-    std::string line;
-    std::getline(lines, line);
-    while (std::getline(lines, line)) {
-        std::vector<double> v;
-        std::istringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, ',');) v.push_back(std::stod(cell));
+    for (const std::vector<double>& v : numbers_of(csv)) {
         const double curve = band.y_db(v[1]), low = band.y_db(v[4]), high = band.y_db(v[6]);
         // In the pass band, where the curve is flat (past it the curve is
         // steep, and the cutoff's line stands at 1 kHz), halfway between the

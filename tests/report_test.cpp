@@ -13,6 +13,7 @@
 
 #include "design/table.h"
 #include "encodings.h"
+#include "locales.h"
 #include "process.h"
 #include "texts.h"
 
@@ -27,20 +28,6 @@ const Environment cp932 = {"LC_ALL=ja_JP.CP932"};
 const Environment cp932_narrow_said = {"LC_ALL=ja_JP.CP932", "QUELVANE_AMBIWIDTH=1"};
 const Environment shift_jis = {"LC_ALL=ja_JP.SJIS"};
 
-// The double-byte tests need a locale of that character set. Where it is
-// missing they are skipped, with a word on how to make it; in CI it must be there.
-bool locale_missing(const char* name) {
-    const bool missing = std::setlocale(LC_ALL, name) == nullptr;
-    std::setlocale(LC_ALL, "C");
-    if (missing && std::getenv("CI") != nullptr) ADD_FAILURE() << "the locale " << name << " is missing";
-    return missing;
-}
-
-#define SKIP_WITHOUT_LOCALE(name, charmap)                                                  \
-    if (locale_missing(name))                                                               \
-    GTEST_SKIP() << "no locale " name "; make one with: localedef -i ja_JP -f " charmap " " name
-
-#define SKIP_WITHOUT_CP932_LOCALE() SKIP_WITHOUT_LOCALE("ja_JP.CP932", "WINDOWS-31J")
 
 // A transcript: the banner, the questions asked, the report.
 std::string transcript(std::string_view asked, const std::string& report) {
