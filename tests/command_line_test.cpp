@@ -398,6 +398,25 @@ TEST(CommandLine, EveryFormatWhole) {
               golden("chebyshev-lowpass-5-e24.drawing"));
 }
 
+// The parts chosen, the order a stop band asks for and the random builds'
+// figures, whole: the same bytes from every platform's build, which runs
+// these tests too.
+TEST(CommandLine, ChosenPartsAndRandomBuildsWhole) {
+    const Arguments design = {"--chebyshev=0.5", "--lowpass", "-f", "1k", "--stopband=3k:40", "-R", "10k",
+                              "--capacitors=E12", "--resistors=E96", "--trials=2000", "--passband-tolerance=0.5"};
+    for (const char* format : {"sections", "json"}) {
+        Arguments a = design;
+        a.push_back(std::string("--format=") + format);
+        const Finished f = run_command(a, plain);
+        EXPECT_EQ(f.status, 0) << format;
+        EXPECT_EQ(f.output, golden(std::string("chebyshev-lowpass-chosen-trials.") + format)) << format;
+    }
+    Arguments bom = design;
+    bom.erase(bom.end() - 2, bom.end());
+    bom.push_back("--format=bom");
+    EXPECT_EQ(run_command(bom, plain).output, golden("chebyshev-lowpass-chosen.bom"));
+}
+
 Arguments as_sections(Arguments arguments) {
     arguments.push_back("--format=sections");
     return arguments;
