@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "circuit.h"
 #include "process.h"
 
 namespace {
@@ -83,6 +84,49 @@ TEST(Sensitivity, EveryKindOfPartSumsAsScalingTells) {
                 }
             }
         }
+}
+
+// A three-pole section's pole pair has no closed form to speak of: its
+// sensitivities against a difference of the section's own circuit, each
+// part moved by a hundredth of a per cent either way.
+TEST(Sensitivity, ThreePoleSectionsAsTheirCircuitMoves) {
+    const std::vector<Arguments> designs = {
+        {"--butterworth", "--lowpass", "-n", "3", "-f", "1k", "-R", "10k"},
+        {"--chebyshev=1", "--lowpass", "-n", "9", "-f", "1k", "-R", "10k", "--capacitors=E12", "--resistors=E96"},
+        {"--bessel", "--highpass", "-n", "5", "-f", "470", "-C", "10n"},
+        {"--chebyshev=0.25", "--highpass", "-n", "7", "-f", "2.2k", "-C", "4n7", "--series=E24"},
+    };
+    for (const Arguments& a : designs) {
+        const Json j = json_of(a);
+        const Json& s = j["sections"][0];
+        ASSERT_EQ(s["order"], 3);
+        SectionCircuit circuit;
+        circuit.lowpass = j["kind"] == "lowpass";
+        circuit.order = 3;
+        std::vector<std::string> names;
+        std::vector<double*> places;
+        int series = 0, others = 0;
+        for (const auto& [name, value] : s["elements"].items()) {
+            names.push_back(name);
+            double* place = s["roles"][name] == "series" ? &circuit.series[series++] : &circuit.elements[others++];
+            *place = value.get<double>();
+            places.push_back(place);
+        }
+        const Figures exact = figures_from(circuit_poles(circuit, 0), 3);
+        constexpr double step = 1e-4;
+        for (size_t k = 0; k < names.size(); ++k) {
+            const double value = *places[k];
+            *places[k] = value * (1 + step);
+            const Figures up = figures_from(circuit_poles(circuit, 0), 3, exact.pole_hz);
+            *places[k] = value / (1 + step);
+            const Figures down = figures_from(circuit_poles(circuit, 0), 3, exact.pole_hz);
+            *places[k] = value;
+            const double span = 2 * std::log(1 + step);
+            const Json& given = s["sensitivity"][names[k]];
+            EXPECT_NEAR(given["f0"].get<double>(), std::log(up.f0_hz / down.f0_hz) / span, 2e-4) << a[0] << " " << names[k];
+            EXPECT_NEAR(given["q"].get<double>(), std::log(up.q / down.q) / span, 2e-4) << a[0] << " " << names[k];
+        }
+    }
 }
 
 Arguments trials(Arguments a, std::initializer_list<std::string> more) {
