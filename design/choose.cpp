@@ -15,22 +15,6 @@ constexpr int most_sweeps = 16;
 
 // --- both series: the sections together ---
 
-struct Kept {
-    std::vector<Candidate> candidates;
-    std::vector<double> ratios;  // points of them for each candidate, in its order
-
-    const double* ratios_of(int i) const { return ratios.data() + static_cast<std::size_t>(i) * points; }
-};
-
-Kept kept_for(const Target& t, Series capacitors, Series resistors) {
-    Kept k;
-    k.candidates = best_candidates(t, capacitors, resistors);
-    k.ratios.resize(k.candidates.size() * points);
-    for (std::size_t j = 0; j < k.candidates.size(); ++j)
-        choosing::ratios_of(t, denominator_of(t.kind, t.order, k.candidates[j].values, t.w), k.ratios.data() + j * points);
-    return k;
-}
-
 // The whole filter's deviation with one section's ratios r and the others'
 // product; unbounded as soon as it passes limit.
 double worst_with(const double* others, const double* r, double limit) {
@@ -126,7 +110,8 @@ bool solved_exactly(const Target& t, Series series, Group given, Values& out) {
 ChosenSection figures_of_choice(const Target& t, const Values& v) {
     const Denominator d = denominator_of(t.kind, t.order, v, t.w);
     ChosenSection c;
-    c.pass_band_db = db_of(worst_of(t, d));
+    double ratios[points];
+    c.pass_band_db = db_of(worst_of(t, d, ratios));
     Shape shape;
     if (shape_of(d, t.order, t.shape.pole, shape)) {
         double changes[3];
@@ -176,7 +161,7 @@ ChosenParts choose_parts(const Design& exact, Series capacitors, Series resistor
     if (capacitors != Series::none && resistors != Series::none) {
         std::vector<Kept> kept;
         for (int s = 0; s < count; ++s) {
-            kept.push_back(kept_for(targets[static_cast<std::size_t>(s)], capacitors, resistors));
+            kept.push_back(best_candidates(targets[static_cast<std::size_t>(s)], capacitors, resistors));
             if (kept.back().candidates.empty()) return failed(exact, s);
         }
         int chosen[most_sections];

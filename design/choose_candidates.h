@@ -78,8 +78,16 @@ struct Candidate {
     double worst = unbounded;  // its deviation as a power ratio
 };
 
-// The section's best few dozen combinations by their own deviation, best
-// first; none when no combination lies within the bounds.
-std::vector<Candidate> best_candidates(const Target& target, Series capacitors, Series resistors);
+// A section's best few dozen combinations by their own deviation, best
+// first, with their ratios; none when no combination lies within the bounds.
+struct Kept {
+    std::vector<Candidate> candidates;
+    std::vector<std::size_t> rows;  // where each candidate's ratios start in ratios
+    std::vector<double> ratios;
+
+    const double* ratios_of(int i) const { return ratios.data() + rows[static_cast<std::size_t>(i)]; }
+};
+
+Kept best_candidates(const Target& target, Series capacitors, Series resistors);
 
 }  // namespace quelvane::choosing

@@ -65,6 +65,7 @@ bool target_of(const Section& s, const double hz[points], Target& t, double sens
         for (double v : {t.values.series[i], t.values.element[i]})
             if (!(v > 0 && std::isfinite(v))) return false;
     t.denominator = denominator_of(t.kind, t.order, t.values, t.w);
+    for (int i = 1; i <= t.order; ++i) t.inverse[i] = 1 / t.denominator.d[i];
     const double near_pole = s.order == 3 ? figures_of(s).pole_hz / s.scale_hz : 0;
     if (!shape_of(t.denominator, t.order, near_pole, t.shape)) return false;
     first_order(t, hz, s.scale_hz, sensitivity);
@@ -105,13 +106,15 @@ double worst_of(const double* ratios, double limit) {
     return std::max(high, 1 / low);
 }
 
-double worst_of(const Target& t, const Denominator& d, double limit) {
+double worst_of(const Target& t, const Denominator& d, double ratios[points], double limit) {
     const double gain = gain_of(t.kind, t.order, d, t.denominator);
     double high = 1, low = 1;
-    for (int k = 0; k < points; ++k) {
-        const double r = gain * t.power[k] / power_at(d, t.x2[k]);
-        high = std::max(high, r), low = std::min(low, r);
-        if (k % 8 == 7 && (high > limit || low * limit < 1)) return unbounded;
+    // Sixteen points at a time, worked out together, then looked at.
+    for (int block = 0; block < points; block += 16) {
+        const int end = std::min(block + 16, points);
+        for (int k = block; k < end; ++k) ratios[k] = gain * t.power[k] / power_at(d, t.x2[k]);
+        for (int k = block; k < end; ++k) high = std::max(high, ratios[k]), low = std::min(low, ratios[k]);
+        if (high > limit || low * limit < 1) return unbounded;
     }
     return std::max(high, 1 / low);
 }
@@ -120,7 +123,7 @@ double proxy_of(const Target& t, const Denominator& d) {
     double proxy = 0;
     for (int f = 0; f < 3; ++f) {
         double change = 0;
-        for (int i = 0; i < t.order; ++i) change += t.figure_change[f][i] * ratio(d.d[i + 1], t.denominator.d[i + 1]);
+        for (int i = 0; i < t.order; ++i) change += t.figure_change[f][i] * (d.d[i + 1] * t.inverse[i + 1] - 1);
         proxy += t.weight[f] * std::abs(change);
     }
     return proxy;

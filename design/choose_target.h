@@ -25,6 +25,7 @@ struct Target {
     double w = 1;  // rad/s of the unit of x
     Values values;
     Denominator denominator;
+    double inverse[4] = {};  // of its coefficients
     Shape shape;
     // The pass band's points in the order place_points gives them: x
     // squared and the exact |D(jx)|^2 there.
@@ -51,10 +52,12 @@ void place_points(std::vector<Target>& targets, const std::vector<double>& sensi
 // |H|^2 over the target's at every point.
 void ratios_of(const Target& target, const Denominator& d, double ratios[points]);
 
-// The deviation of ratios, or of a denominator from the target; unbounded
-// as soon as it passes limit.
+// The deviation of ratios; unbounded as soon as it passes limit.
 double worst_of(const double* ratios, double limit = unbounded);
-double worst_of(const Target& target, const Denominator& d, double limit = unbounded);
+
+// The deviation of a denominator from the target, its ratios written as
+// far as they are worked out; unbounded as soon as it passes limit.
+double worst_of(const Target& target, const Denominator& d, double ratios[points], double limit = unbounded);
 
 inline double db_of(double worst) { return 10 * std::log10(worst); }
 
