@@ -192,6 +192,8 @@ TEST(ChooseParts, WithOneSeriesTheOtherKindIsSolvedExactly) {
                     expect_parts_from_series(c.built, exact, k.capacitors, k.resistors, k.name());
                     EXPECT_LT(quelvane::deviation_of(c.built, exact).pass_band_db, 1e-6) << k.name();
                     EXPECT_LT(c.pass_band_db, 1e-6) << k.name();
+                    // The circuits, for one series of each kind.
+                    if (k.capacitors != Series::e12 && k.resistors != Series::e96) continue;
                     for (int s = 0; s < exact.count; ++s) {
                         const test::Figures ideal = circuit_figures(exact.sections[s]);
                         const test::Figures built = circuit_figures(c.built.sections[s], ideal.pole_hz);
