@@ -29,14 +29,22 @@ Denominator denominator_of(Kind kind, int order, const Values& values, double w)
 // Which parts to solve for: the series ones or the others.
 enum class Group { series, element };
 
+// How hard a three-pole solution is looked for: from the values replaced
+// (fast), or over the whole range within allows (slow).
+enum class Search { near, thorough };
+
 // Overwrites the parts of group in values with ones that give wanted, the
 // other parts as they are, each within a factor within of the value it
 // replaces; false, values unchanged, when there are none (real and
 // positive). Two-pole sections in closed form: a pair of series parts is
-// the two roots of a quadratic, the smaller first (their order does not
-// change the response). Three-pole sections: the solution the secant
-// method reaches from the values replaced, so the one nearest to them.
-bool solve_group(Kind kind, int order, Group group, const Denominator& wanted, double w, double within, Values& values);
+// the two roots of a quadratic, each where it is nearer the part it
+// replaces, the smaller first where that is a tie (their order does not
+// change the response). Three-pole sections: near, the solution the secant
+// method reaches from the values replaced, found for a design's own parts
+// and the series values around them; thorough, the nearest to them of all
+// that a fine scan finds.
+bool solve_group(Kind kind, int order, Group group, const Denominator& wanted, double w, double within, Search search,
+                 Values& values);
 
 // What a denominator realizes, in the unit of x: its pole pair's natural
 // frequency and Q and, of a cubic, its real pole.

@@ -110,23 +110,23 @@ std::vector<double> characteristic(const Matrix& a) {
 
 Poles circuit_poles(const SectionCircuit& s, double gbw_hz) {
     const double wt = 2 * std::numbers::pi * gbw_hz;
-    auto series = [&](Network& net, size_t a, size_t b) { net.element(s.lowpass, a, b, s.series); };
+    auto series = [&](Network& net, int i, size_t a, size_t b) { net.element(s.lowpass, a, b, s.series[i]); };
     auto element = [&](Network& net, int i, size_t a, size_t b) { net.element(!s.lowpass, a, b, s.elements[i]); };
     Network net{static_cast<size_t>(s.order) + 1};
     if (s.order == 2) {
         // in = 0 (and ground), a = 1, p = 2, o = 3
-        series(net, 0, 1);
-        series(net, 1, 2);
+        series(net, 0, 0, 1);
+        series(net, 1, 1, 2);
         element(net, 0, 1, 3);
         element(net, 1, 2, 0);
         net.follower(2, 3, wt);
     } else {
         // a = 1, b = 2, p = 3, o = 4
-        series(net, 0, 1);
+        series(net, 0, 0, 1);
         element(net, 0, 1, 0);
-        series(net, 1, 2);
+        series(net, 1, 1, 2);
         element(net, 1, 2, 4);
-        series(net, 2, 3);
+        series(net, 2, 2, 3);
         element(net, 2, 3, 0);
         net.follower(3, 4, wt);
     }

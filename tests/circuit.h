@@ -10,8 +10,8 @@ namespace test {
 struct SectionCircuit {
     bool lowpass = true;
     int order = 2;
-    double series = 0;            // ohms (low-pass) or farads (high-pass)
-    double elements[3] = {};      // in the design's order
+    double series[3] = {};    // along the signal path: ohms (low-pass) or farads (high-pass)
+    double elements[3] = {};  // in the design's order
 };
 
 // The poles in rad/s with an op-amp of A(s) = 2 pi gbw / s, or an ideal one

@@ -116,8 +116,9 @@ Built built_of(const Json& j, bool lowpass) {
         c.lowpass = lowpass;
         c.order = s["order"];
         std::vector<std::pair<int, double>> parts;
+        int series = 0;
         for (const auto& [name, value] : s["elements"].items()) {
-            if ((name[0] == 'R') == lowpass) c.series = value;
+            if ((name[0] == 'R') == lowpass) c.series[series++] = value;
             else parts.push_back({std::stoi(name.substr(1)), value});
         }
         std::sort(parts.begin(), parts.end());

@@ -109,16 +109,12 @@ SectionCircuit circuit_of(const Json& section, bool lowpass) {
     SectionCircuit c;
     c.lowpass = lowpass;
     c.order = section["order"];
-    std::vector<std::pair<int, double>> parts;  // by element number
-    for (const auto& [name, value] : section["elements"].items()) {
-        const bool series = (name[0] == 'R') == lowpass;
-        if (series) {
-            c.series = value;
-        } else {
-            parts.push_back({std::stoi(name.substr(1)), value});
-        }
-    }
+    std::vector<std::pair<int, double>> series, parts;  // by reference number
+    for (const auto& [name, value] : section["elements"].items())
+        ((name[0] == 'R') == lowpass ? series : parts).push_back({std::stoi(name.substr(1)), value});
+    std::sort(series.begin(), series.end());
     std::sort(parts.begin(), parts.end());
+    for (size_t i = 0; i < series.size(); ++i) c.series[i] = series[i].second;
     for (size_t i = 0; i < parts.size(); ++i) c.elements[i] = parts[i].second;
     return c;
 }

@@ -238,12 +238,12 @@ Summary summary_of(const Json& j, bool lowpass, double cutoff_hz) {
             SectionCircuit c;
             c.lowpass = lowpass;
             c.order = s["order"];
-            std::vector<std::pair<int, double>> parts;
-            for (const auto& [name, value] : s[key].items()) {
-                if ((name[0] == 'R') == lowpass) c.series = value;
-                else parts.push_back({std::stoi(name.substr(1)), value});
-            }
+            std::vector<std::pair<int, double>> series, parts;  // by reference number
+            for (const auto& [name, value] : s[key].items())
+                ((name[0] == 'R') == lowpass ? series : parts).push_back({std::stoi(name.substr(1)), value});
+            std::sort(series.begin(), series.end());
             std::sort(parts.begin(), parts.end());
+            for (size_t i = 0; i < series.size(); ++i) c.series[i] = series[i].second;
             for (size_t i = 0; i < parts.size(); ++i) c.elements[i] = parts[i].second;
             (std::string(key) == "elements" ? built : ideal).push_back(circuit_poles(c, 0));
         }

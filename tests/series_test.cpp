@@ -13,7 +13,9 @@ namespace {
 
 using quelvane::nearest_in_series;
 using quelvane::Series;
+using quelvane::series_step;
 using quelvane::series_values;
+using quelvane::step_at_or_below;
 
 struct Standard {
     Series series;
@@ -109,6 +111,31 @@ TEST(Series, EveryValueOfEverySeriesInManyDecadesIsItsOwnNearest) {
                 const float value = std::stof(std::to_string(v) + "e" + std::to_string(e - 2));
                 EXPECT_EQ(nearest_in_series(value, s.series), value) << v << "e" << e - 2;
             }
+}
+
+// The ladder through the decades is every value in turn, each as
+// nearest_in_series stores it, and every value's own step is where the
+// greatest value at or below it is.
+TEST(Series, TheLadderThroughTheDecadesStepsFromValueToValue) {
+    for (const Standard& s : standards) {
+        const int n = s.count;
+        for (int step = -14 * n; step <= 12 * n; ++step) {
+            const int decade = step >= 0 ? step / n : -((n - 1 - step) / n);
+            const short v = series_values(s.series)[static_cast<size_t>(step - decade * n)];
+            const float value = std::stof(std::to_string(v) + "e" + std::to_string(decade - 2));
+            ASSERT_EQ(series_step(s.series, step), value) << "E" << n << ", step " << step;
+            EXPECT_LT(series_step(s.series, step - 1), value) << "E" << n << ", step " << step;
+            EXPECT_EQ(step_at_or_below(value, s.series), step) << "E" << n << ", " << value;
+            // Between two values, the lower one's step.
+            const double between = std::sqrt(static_cast<double>(value) * series_step(s.series, step + 1));
+            EXPECT_EQ(step_at_or_below(between, s.series), step) << "E" << n << ", " << between;
+            EXPECT_EQ(step_at_or_below(std::nextafter(static_cast<double>(value), 0.0), s.series), step - 1)
+                << "E" << n << ", just below " << value;
+        }
+    }
+    EXPECT_EQ(series_step(Series::e24, 0), 1.0f);
+    EXPECT_EQ(series_step(Series::e24, -1), 0.91f);
+    EXPECT_EQ(series_step(Series::e12, 24), 100.0f);
 }
 
 }  // namespace
