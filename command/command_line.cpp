@@ -87,6 +87,21 @@ bool choose_order(const Request& request, Specification& spec) {
     return false;
 }
 
+// The figures a format writes: a drawing and a response need none, a
+// netlist and a bill of materials the sections' own.
+Depth depth_for(Format format) {
+    switch (format) {
+        case Format::drawing:
+        case Format::response:
+        case Format::families: return Depth::none;
+        case Format::spice:
+        case Format::bom: return Depth::sections;
+        case Format::sections:
+        case Format::json: return Depth::everything;
+    }
+    return Depth::everything;
+}
+
 // The exit status: 1 when the plot could not be written (and then nothing
 // else is) or no order meets the stop band, 2 for a design beyond single
 // precision.
@@ -96,7 +111,7 @@ int write_design(const Request& request) {
     if (!request.order_given && !choose_order(request, spec)) return 1;
     spec = placed(spec);
     if (spec.fc == 0) return refuse("--cutoff and --cutoff-at=3db put the table's cutoff beyond single precision");
-    Result result = result_of(spec, request.choice, request.limits);
+    Result result = result_of(spec, request.choice, request.limits, depth_for(request.format));
     if (!within_single_precision(result.exact)) return refuse_beyond_single_precision(spec.kind);
     if (result.unbuilt_section != 0) {
         tell("quelvane: no parts from " + choice_name(request.choice) + " within a factor of three of the exact ones build section " +

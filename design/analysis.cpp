@@ -4,26 +4,35 @@
 
 namespace quelvane {
 
-Analysis analysed(const Design& built, const Design* exact) {
+namespace {
+
+// The built section's poles are told apart by the exact ones.
+SectionFigures section_figures(const Section& built, const Section* exact, bool with_sensitivities) {
+    SectionFigures f;
+    if (exact == nullptr) {
+        f.built = f.ideal = figures_of(built);
+        f.gbw_hz = f.ideal_gbw_hz = required_gbw(built);
+    } else {
+        f.ideal = figures_of(*exact);
+        f.ideal_gbw_hz = required_gbw(*exact);
+        f.built = figures_of(built, 0, &f.ideal);
+        f.gbw_hz = required_gbw(built, &f.ideal);
+    }
+    if (with_sensitivities) sensitivities_of(built, f.sensitivity, exact != nullptr ? &f.ideal : nullptr);
+    return f;
+}
+
+}  // namespace
+
+Analysis analysed(const Design& built, const Design* exact, Depth depth) {
     Analysis a;
     a.count = built.count;
     a.compared = exact != nullptr;
-    for (int i = 0; i < built.count; ++i) {
-        SectionFigures& f = a.sections[i];
-        const Section& section = built.sections[i];
-        if (exact == nullptr) {
-            f.built = f.ideal = figures_of(section);
-            f.gbw_hz = f.ideal_gbw_hz = required_gbw(section);
-            sensitivities_of(section, f.sensitivity);
-            continue;
-        }
-        // The built section's poles are told apart by the exact ones.
-        f.ideal = figures_of(exact->sections[i]);
-        f.ideal_gbw_hz = required_gbw(exact->sections[i]);
-        f.built = figures_of(section, 0, &f.ideal);
-        f.gbw_hz = required_gbw(section, &f.ideal);
-        sensitivities_of(section, f.sensitivity, &f.ideal);
-    }
+    if (depth == Depth::none) return a;
+    const bool everything = depth == Depth::everything;
+    for (int i = 0; i < built.count; ++i)
+        a.sections[i] = section_figures(built.sections[i], exact != nullptr ? &exact->sections[i] : nullptr, everything);
+    if (!everything) return a;
     if (exact != nullptr) a.deviation = deviation_of(built, *exact);
     a.f3db_hz = f3db_hz(exact != nullptr ? *exact : built);
     return a;

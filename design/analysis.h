@@ -26,7 +26,12 @@ struct Analysis {
     double f3db_hz = 0;     // of the exact design
 };
 
+// How much of it a writer needs: nothing (a drawing or a response), the
+// sections' figures and op-amps (a netlist, a bill of materials), or all of
+// it, the whole filter's figures and the sensitivities too.
+enum class Depth { none, sections, everything };
+
 // exact is null when built is the exact design.
-Analysis analysed(const Design& built, const Design* exact);
+Analysis analysed(const Design& built, const Design* exact, Depth depth = Depth::everything);
 
 }  // namespace quelvane

@@ -19,7 +19,7 @@ bool ordinary(const Design& d) {
 
 }  // namespace
 
-Result result_of(const Specification& spec, Choice choice, const Limits& limits) {
+Result result_of(const Specification& spec, Choice choice, const Limits& limits, Depth depth) {
     Result r;
     r.spec = spec;
     r.choice = choice;
@@ -36,7 +36,7 @@ Result result_of(const Specification& spec, Choice choice, const Limits& limits)
         r.built = choice.exact() ? r.exact : rounded_to(r.exact, choice.series);
     }
     if (!within_single_precision(r)) return r;
-    r.analysis = analysed(r.built, choice.exact() ? nullptr : &r.exact);
+    r.analysis = analysed(r.built, choice.exact() ? nullptr : &r.exact, depth);
     if (limits.stopband.given) r.stopband_reached_db = attenuation_db(r.built, limits.stopband.hz);
     return r;
 }
