@@ -127,10 +127,10 @@ bool equal_resistors(const Target& t, Values& v) {
     return within_bounds(t, v, Group::series);
 }
 
-// Every coefficient d[k] is a sum of positive terms each the product of k
-// parts of either kind: with the other kind's parts each within a factor f
-// of where they are, d[k] stays within f^k of what it is. So where the
-// exact coefficients lie beyond that, no solution lies within f.
+// Every coefficient d[k] is a sum of positive terms, each with k of the
+// parts solved for: with those each within a factor f of the exact ones
+// (which v holds), d[k] stays within f^k of what v gives. Where the exact
+// coefficients lie beyond that, no solution lies within f.
 bool reachable(const Target& t, const Values& v, double f) {
     const Denominator d = denominator_of(t.kind, t.order, v, t.w);
     double power = 1;
