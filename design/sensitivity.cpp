@@ -18,6 +18,18 @@ Section with_part_scaled(const Section& section, int index, double factor) {
     return s;
 }
 
+// f0 and Q of the section's pole pair. A two-pole section's come from its
+// denominator a0 + a1 x + a2 x^2 alone, w0 = sqrt(a0 / a2) and
+// Q = sqrt(a0 a2) / a1, as its poles give them, without finding them.
+Figures pair_of(const Section& section, const Figures* reference) {
+    if (section.order == 3) return figures_of(section, 0, reference);
+    const Polynomial& d = transfer_function(section).denominator;
+    Figures f;
+    f.f0_hz = std::sqrt(d.c[0] / d.c[2]) * section.scale_hz;
+    f.q = std::sqrt(d.c[0] * d.c[2]) / d.c[1];
+    return f;
+}
+
 }  // namespace
 
 void sensitivities_of(const Section& section, Sensitivity out[6], const Figures* reference) {
@@ -27,8 +39,8 @@ void sensitivities_of(const Section& section, Sensitivity out[6], const Figures*
     constexpr double step = 1e-5;
     const auto difference = [&](int i, double h) {
         const double up = 1 + h, down = 1 / up, span = 2 * std::log(up);
-        const Figures high = figures_of(with_part_scaled(section, i, up), 0, reference);
-        const Figures low = figures_of(with_part_scaled(section, i, down), 0, reference);
+        const Figures high = pair_of(with_part_scaled(section, i, up), reference);
+        const Figures low = pair_of(with_part_scaled(section, i, down), reference);
         return Sensitivity{(std::log(high.f0_hz) - std::log(low.f0_hz)) / span, (std::log(high.q) - std::log(low.q)) / span};
     };
     for (int i = 0; i < 2 * section.order; ++i) {
