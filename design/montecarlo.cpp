@@ -32,7 +32,9 @@ Design drawn(const Design& built, const Trials& t, std::size_t trial) {
 }
 
 // The edge search finds the exact design's own cutoff to within about
-// 1e-14 of it: a change that small is the search's, not the parts'.
+// 1e-14 of it, and a section's f0 and Q come from its coefficients where the
+// exact ones came from its roots: a change that small is the arithmetic's,
+// not the parts'.
 double beyond_noise(double change) { return std::abs(change) < 1e-12 ? 0.0 : change; }
 
 // What one build gives, every figure a change from the exact design.
@@ -64,8 +66,8 @@ MonteCarlo run_monte_carlo(const Result& r) {
         const Measured m = measured(yardstick, build);
         Outcome o{};
         for (int s = 0; s < r.built.count; ++s) {
-            o.f0[s] = m.sections[s].f0_hz / yardstick.figures[s].f0_hz - 1;
-            o.q[s] = m.sections[s].q / yardstick.figures[s].q - 1;
+            o.f0[s] = beyond_noise(m.sections[s].f0_hz / yardstick.figures[s].f0_hz - 1);
+            o.q[s] = beyond_noise(m.sections[s].q / yardstick.figures[s].q - 1);
         }
         o.cutoff_shift = beyond_noise(m.deviation.cutoff_shift);
         o.passband_db = beyond_noise(m.deviation.pass_band_db);

@@ -180,6 +180,23 @@ TEST(MonteCarlo, NoToleranceNoSpread) {
     }
 }
 
+// Without tolerances every build is the exact design, so every section's f0
+// and Q change by nothing, not by the rounding between two ways of finding
+// them (a three-pole section's and some two-pole ones came out ±2e-14 %).
+TEST(MonteCarlo, NoToleranceMovesNoSectionsFigures) {
+    const std::vector<Arguments> designs = {
+        {"--butterworth", "--lowpass", "-n", "3", "-f", "1k", "-R", "10k"},
+        {"--bessel", "--highpass", "-n", "9", "-f", "1.234k", "-C", "10n"},
+        {"--chebyshev=0.5", "--lowpass", "-n", "10", "-f", "1.234k", "-R", "10k"},
+    };
+    for (const Arguments& design : designs) {
+        const Json j = json_of(trials(design, {"--trials=3", "--resistor-tolerance=0", "--capacitor-tolerance=0"}));
+        for (const Json& s : j["sections"])
+            for (const char* key : {"f0_change_percent", "q_change_percent"})
+                for (const char* p : {"p5", "p50", "p95"}) EXPECT_EQ(s[key][p].get<double>(), 0.0) << design[0] << key << p;
+    }
+}
+
 // Trial i is drawn from the same place whatever thread draws it.
 TEST(MonteCarlo, TheSameSeedGivesTheSameBytesOnAnyNumberOfThreads) {
     const Arguments design = {"--chebyshev=1", "--lowpass", "-n", "7", "-f", "1k", "-R", "10k", "--trials=3000",
