@@ -72,19 +72,19 @@ int write_families(const Request& request) {
     return 0;
 }
 
-// The smallest order that meets the stop band, into spec; false, and why,
-// when none does.
-bool choose_order(const Request& request, Specification& spec) {
-    if (!every_design_within_single_precision(spec)) return true;  // refused as it stands
+// The smallest order that meets the stop band, into spec: 0, or the exit
+// status when none does (1), or no order builds (2), and why.
+int choose_order(const Request& request, Specification& spec) {
     const Stopband& stop = request.limits.stopband;
     const OrderFound found = order_for_stopband(spec, stop.hz, stop.db);
     if (found.order != 0) {
         spec.n = found.order;
-        return true;
+        return 0;
     }
+    if (found.best_order == 0) return refuse_beyond_single_precision(spec.kind);
     tell("quelvane: no order up to 10 attenuates " + figure_text(stop.db) + " dB at " + utf8_of(quantity(stop.hz, U"Hz")) +
          ": the most is " + figure_text(found.reached_db) + " dB, at order " + std::to_string(found.best_order) + "\n");
-    return false;
+    return 1;
 }
 
 // The figures a format writes: a drawing and a response need none, a
@@ -108,7 +108,8 @@ Depth depth_for(Format format) {
 int write_design(const Request& request) {
     if (request.format == Format::families) return write_families(request);
     Specification spec = request.spec;
-    if (!request.order_given && !choose_order(request, spec)) return 1;
+    if (!request.order_given)
+        if (const int status = choose_order(request, spec); status != 0) return status;
     spec = placed(spec);
     if (spec.fc == 0) return refuse("--cutoff and --cutoff-at=3db put the table's cutoff beyond single precision");
     Result result = result_of(spec, request.choice, request.limits, depth_for(request.format));

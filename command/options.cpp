@@ -383,7 +383,7 @@ Check read_family(const Options& o, Family& chosen) {
 // choose one of them is out of place there.
 Check read_families_table(const Options& o, const Request& request) {
     for (const CLI::Option* option : {o.butterworth, o.bessel, o.chebyshev, o.order, o.trials, o.series, o.capacitors,
-                                      o.resistors, o.plot})
+                                      o.resistors, o.plot, o.passband_tolerance})
         if (option->count() > 0) return {"--format=families compares every family; it does not go with " + name_of(option)};
     if (!request.limits.stopband.given) return {"--format=families needs --stopband=FREQ:DB"};
     return {};
@@ -397,7 +397,8 @@ Check check_together(const Options& o, Request& request) {
         return {std::string("--stopband needs a frequency ") + (low ? "above" : "below") +
                 " the cutoff for a " + (low ? "low-pass" : "high-pass") + " design"};
     if (request.trials.count == 0) {
-        for (const CLI::Option* option : {o.seed, o.distribution, o.resistor_tolerance, o.capacitor_tolerance, o.threads})
+        for (const CLI::Option* option :
+             {o.seed, o.distribution, o.resistor_tolerance, o.capacitor_tolerance, o.threads, o.passband_tolerance})
             if (option->count() > 0) return {name_of(option) + " goes with --trials=N"};
         return {};
     }

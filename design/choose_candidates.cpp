@@ -37,11 +37,13 @@ public:
     // The values within steps each way of v, v itself counting as one when
     // it is in the series.
     Ladder around(double v, int steps) const {
-        const auto above = std::upper_bound(values_.begin(), values_.end(), v);
-        const auto at = above - (above != values_.begin() && *(above - 1) == v ? 1 : 0);
+        // By index, so that no iterator is formed beyond the stretch.
+        const auto size = static_cast<std::ptrdiff_t>(values_.size());
+        const std::ptrdiff_t above = std::upper_bound(values_.begin(), values_.end(), v) - values_.begin();
+        const std::ptrdiff_t at = above - (above > 0 && values_[static_cast<std::size_t>(above - 1)] == v ? 1 : 0);
         Ladder ladder;
-        const auto from = std::max(values_.begin(), above - steps), to = std::min(values_.end(), at + steps);
-        for (auto i = from; i < to; ++i) ladder.value[ladder.count++] = *i;
+        const std::ptrdiff_t from = std::max<std::ptrdiff_t>(0, above - steps), to = std::min(size, at + steps);
+        for (std::ptrdiff_t i = from; i < to; ++i) ladder.value[ladder.count++] = values_[static_cast<std::size_t>(i)];
         return ladder;
     }
 

@@ -17,8 +17,8 @@ OrderFound order_for_stopband(Specification spec, double hz, double db) {
     for (int n = 2; n <= 10; ++n) {
         spec.n = n;
         const Specification at = placed(spec);
-        // A table cutoff beyond single precision builds no design.
-        if (at.fc == 0) continue;
+        // A table cutoff or element values beyond single precision build no design.
+        if (at.fc == 0 || !within_single_precision(at, element_values(at))) continue;
         const double reached = attenuation_db(synthesized(at), hz);
         if (reached >= db) return {n, reached, n};
         if (found.best_order == 0 || reached > found.reached_db) {

@@ -18,6 +18,8 @@ namespace {
 // The picture's geometry, in pixels.
 constexpr double width = 800, height = 640;
 constexpr double left = 80, right = 770;
+// Where the legend's items must end.
+constexpr double width_limit = 790;
 constexpr double magnitude_top = 90, magnitude_bottom = 390;
 constexpr double delay_top = 440, delay_bottom = 590;
 
@@ -303,20 +305,45 @@ void add_band(std::string& svg, const Curves& curves, const Band& band, const Ax
     svg += "\"/>\n";
 }
 
+// About how wide a text is drawn, in pixels: DejaVu Sans averages some 0.6
+// of the font's size a character, bold a little more.
+double drawn_width(std::string_view utf8, int size, bool bold) {
+    double characters = 0;
+    for (unsigned char c : utf8) characters += (c & 0xC0) != 0x80 ? 1 : 0;
+    return characters * size * (bold ? 0.6 : 0.56);
+}
+
 void add_legend(std::string& svg, const Result& r) {
     const bool compared = r.analysis.compared;
-    add_text(svg, left, 28, "start", utf8_of(design_title(r.spec, r.choice)), 14, true);
-    const auto item = [&](double x, std::string_view color, bool dashed, const std::string& text) {
-        add_line(svg, x, 52, x + 30, 52,
-                 "stroke=\"" + std::string(color) + "\" stroke-width=\"2\"" + (dashed ? " stroke-dasharray=\"6 4\"" : ""));
-        add_text(svg, x + 36, 56, "start", text);
+    // A long title is drawn smaller rather than past the picture.
+    const std::string title = utf8_of(design_title(r.spec, r.choice));
+    int size = 14;
+    while (size > 9 && drawn_width(title, size, true) > right - left) --size;
+    add_text(svg, left, 28, "start", title, size, true);
+    // Items side by side, as wide as their texts; one that would run past
+    // the picture starts a second row.
+    double x = left, y = 48;
+    const auto place = [&](const std::string& text) {
+        const double width = 36 + drawn_width(text, 12, false);
+        if (x > left && x + width > width_limit) x = left, y += 16;
+        const double at = x;
+        x += width + 24;
+        return at;
     };
-    item(left, built_color, false, compared ? "built with " + choice_name(r.choice) : "response");
-    if (compared) item(left + 230, ideal_color, true, "ideal (the computed values)");
+    const auto item = [&](std::string_view color, bool dashed, const std::string& text) {
+        const double at = place(text);
+        add_line(svg, at, y, at + 30, y,
+                 "stroke=\"" + std::string(color) + "\" stroke-width=\"2\"" + (dashed ? " stroke-dasharray=\"6 4\"" : ""));
+        add_text(svg, at + 36, y + 4, "start", text);
+    };
+    item(built_color, false, compared ? "built with " + choice_name(r.choice) : "response");
+    if (compared) item(ideal_color, true, "ideal (the computed values)");
     if (r.trials.count > 0) {
-        append(svg, "<rect x=\"", left + 460, "\" y=\"46\" width=\"30\" height=\"12\" fill=\"", built_color,
+        const std::string text = "5th to 95th percentile of the builds";
+        const double at = place(text);
+        append(svg, "<rect x=\"", at, "\" y=\"", y - 6, "\" width=\"30\" height=\"12\" fill=\"", built_color,
                "\" fill-opacity=\"0.25\"/>\n");
-        add_text(svg, left + 496, 56, "start", "5th to 95th percentile of the builds");
+        add_text(svg, at + 36, y + 4, "start", text);
     }
 }
 

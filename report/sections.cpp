@@ -39,6 +39,11 @@ struct Line {
         while (width < column) add(U" ");
         return *this;
     }
+    // The same, but two spaces at least after a text that reaches the column.
+    Line& apart(int column) {
+        if (width > column - 2) add(U"  ");
+        return to(column);
+    }
     // Without fillers: the table keeps its columns by counting them, and its
     // lines end where their text does, in a file as on a terminal.
     void write() {
@@ -228,6 +233,8 @@ void write_most_sensitive(const Result& r) {
             }
         }
     }
+    // Without tolerances no part moves anything.
+    if (most <= 0) return;
     const double tolerance = part.resistor() ? r.trials.resistor_tolerance : r.trials.capacitor_tolerance;
     Line line;
     line.add_ascii("Most sensitive: ").add_ascii(reference_of(part)).add_ascii(" in section ");
@@ -263,7 +270,7 @@ void write_spread(std::string_view section, std::string_view figure, const Perce
     constexpr int figure_at = 9, p5_at = 21, p50_at = 35, p95_at = 49;
     Line line;
     line.add_ascii(section).to(figure_at).add_ascii(figure).to(p5_at).add(shown(p.p5).view());
-    line.to(p50_at).add(shown(p.p50).view()).to(p95_at).add(shown(p.p95).view());
+    line.apart(p50_at).add(shown(p.p50).view()).apart(p95_at).add(shown(p.p95).view());
     line.write();
 }
 
@@ -272,8 +279,8 @@ void write_monte_carlo(const Result& r) {
     const Trials& t = r.trials;
     Line title;
     title.add_ascii("Monte Carlo: ").add_ascii(std::to_string(mc.trials)).add_ascii(mc.trials == 1 ? " build" : " builds");
-    title.add_ascii(", resistors ").add(percent_figure(t.resistor_tolerance).view()).add_ascii(", capacitors ");
-    title.add(percent_figure(t.capacitor_tolerance).view());
+    title.add_ascii(", resistors ").add(percent_of(t.resistor_tolerance).view()).add_ascii(", capacitors ");
+    title.add(percent_of(t.capacitor_tolerance).view());
     title.add_ascii(t.distribution == Distribution::normal ? ", normal (3 sigma)" : ", uniform");
     title.add_ascii(", seed ").add_ascii(std::to_string(t.seed));
     title.write();
