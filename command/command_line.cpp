@@ -121,7 +121,8 @@ int write_design(const Request& request) {
     }
     if (!within_single_precision(result)) return refuse_beyond_single_precision(spec.kind);
     result.trials = request.trials;
-    if (request.trials.count > 0) result.monte_carlo = run_monte_carlo(result);
+    // The response shows the builds' band alone.
+    if (request.trials.count > 0 && request.format != Format::response) result.monte_carlo = run_monte_carlo(result);
     if (const std::string warnings = implausible_elements(result, request.equal_prefix == 6); !warnings.empty())
         tell(warnings);
     if (!request.plot.empty() && !write_plot(request, result)) return 1;

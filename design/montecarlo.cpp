@@ -37,62 +37,63 @@ Design drawn(const Design& built, const Trials& t, std::size_t trial) {
 // not the parts'.
 double beyond_noise(double change) { return std::abs(change) < 1e-12 ? 0.0 : change; }
 
-// What one build gives, every figure a change from the exact design.
-struct Outcome {
-    double f0[most_sections], q[most_sections];
-    double cutoff_shift, passband_db;
-    bool stopband_met, passband_met;
+// What the builds give, every figure a change from the exact design, a
+// column a figure: each section's f0 and Q, then the cutoff and the pass
+// band, so that only the sections there are take room.
+struct Columns {
+    std::size_t trials;
+    int sections;
+    std::vector<double> values;
+    std::vector<unsigned char> met;  // bit 0 the stop band, bit 1 the pass band
+
+    Columns(std::size_t n, int count)
+        : trials(n), sections(count), values(n * static_cast<std::size_t>(2 * count + 2)), met(n) {}
+    double& at(int column, std::size_t trial) { return values[static_cast<std::size_t>(column) * trials + trial]; }
+    std::span<double> column(int c) { return std::span<double>(values).subspan(static_cast<std::size_t>(c) * trials, trials); }
+    double share(unsigned char bits) const {
+        const auto count = std::count_if(met.begin(), met.end(), [&](unsigned char m) { return (m & bits) == bits; });
+        return trials == 0 ? 0 : static_cast<double>(count) / static_cast<double>(trials);
+    }
 };
-
-double share(std::span<const Outcome> outcomes, bool (*met)(const Outcome&)) {
-    const auto count = std::count_if(outcomes.begin(), outcomes.end(), met);
-    return outcomes.empty() ? 0 : static_cast<double>(count) / static_cast<double>(outcomes.size());
-}
-
-Percentiles spread(std::span<const Outcome> outcomes, double (*figure)(const Outcome&)) {
-    std::vector<double> values(outcomes.size());
-    std::transform(outcomes.begin(), outcomes.end(), values.begin(), figure);
-    return percentiles_of(values);
-}
 
 }  // namespace
 
 MonteCarlo run_monte_carlo(const Result& r) {
     const Yardstick yardstick = yardstick_of(cascade_of(r.exact));
     const Limits& limits = r.limits;
-    std::vector<Outcome> outcomes(static_cast<std::size_t>(r.trials.count));
-    run_trials(std::span<Outcome>(outcomes), threads_of(r.trials), [&](std::size_t i) {
-        const Cascade build = cascade_of(drawn(r.built, r.trials, i));
-        const Measured m = measured(yardstick, build);
-        Outcome o{};
-        for (int s = 0; s < r.built.count; ++s) {
-            o.f0[s] = beyond_noise(m.sections[s].f0_hz / yardstick.figures[s].f0_hz - 1);
-            o.q[s] = beyond_noise(m.sections[s].q / yardstick.figures[s].q - 1);
+    const int count = r.built.count;
+    Columns c(static_cast<std::size_t>(r.trials.count), count);
+    for_each_block(c.trials, threads_of(r.trials), [&](std::size_t first, std::size_t end) {
+        for (std::size_t i = first; i < end; ++i) {
+            const Cascade build = cascade_of(drawn(r.built, r.trials, i));
+            const Measured m = measured(yardstick, build);
+            for (int s = 0; s < count; ++s) {
+                c.at(2 * s, i) = beyond_noise(m.sections[s].f0_hz / yardstick.figures[s].f0_hz - 1);
+                c.at(2 * s + 1, i) = beyond_noise(m.sections[s].q / yardstick.figures[s].q - 1);
+            }
+            const double passband_db = beyond_noise(m.deviation.pass_band_db);
+            c.at(2 * count, i) = beyond_noise(m.deviation.cutoff_shift);
+            c.at(2 * count + 1, i) = passband_db;
+            const bool stop = !limits.stopband.given || -magnitude_db_at(build, limits.stopband.hz) >= limits.stopband.db;
+            const bool pass = limits.passband_db < 0 || passband_db <= limits.passband_db;
+            c.met[i] = static_cast<unsigned char>((stop ? 1 : 0) | (pass ? 2 : 0));
         }
-        o.cutoff_shift = beyond_noise(m.deviation.cutoff_shift);
-        o.passband_db = beyond_noise(m.deviation.pass_band_db);
-        o.stopband_met = !limits.stopband.given || -magnitude_db_at(build, limits.stopband.hz) >= limits.stopband.db;
-        o.passband_met = limits.passband_db < 0 || o.passband_db <= limits.passband_db;
-        return o;
     });
     MonteCarlo mc;
     mc.trials = r.trials.count;
-    for (int s = 0; s < r.built.count; ++s) {
-        // A capture-less function per section would need its index: copy it out.
-        std::vector<double> f0(outcomes.size()), q(outcomes.size());
-        for (std::size_t i = 0; i < outcomes.size(); ++i) f0[i] = outcomes[i].f0[s], q[i] = outcomes[i].q[s];
-        mc.f0_change[s] = percentiles_of(f0);
-        mc.q_change[s] = percentiles_of(q);
+    for (int s = 0; s < count; ++s) {
+        mc.f0_change[s] = percentiles_of(c.column(2 * s));
+        mc.q_change[s] = percentiles_of(c.column(2 * s + 1));
     }
-    mc.cutoff_shift = spread(outcomes, [](const Outcome& o) { return o.cutoff_shift; });
-    mc.passband_db = spread(outcomes, [](const Outcome& o) { return o.passband_db; });
-    mc.stopband_share = share(outcomes, [](const Outcome& o) { return o.stopband_met; });
-    mc.passband_share = share(outcomes, [](const Outcome& o) { return o.passband_met; });
-    mc.yield = share(outcomes, [](const Outcome& o) { return o.stopband_met && o.passband_met; });
+    mc.cutoff_shift = percentiles_of(c.column(2 * count));
+    mc.passband_db = percentiles_of(c.column(2 * count + 1));
+    mc.stopband_share = c.share(1);
+    mc.passband_share = c.share(2);
+    mc.yield = c.share(3);
     return mc;
 }
 
-Band band_of(const Result& r, std::span<const double> hz) {
+Band band_of(const Result& r, std::span<const double> hz, bool with_delay) {
     const std::size_t trials = static_cast<std::size_t>(r.trials.count), points = hz.size();
     Band band;
     band.magnitude_db.resize(points);
@@ -101,22 +102,22 @@ Band band_of(const Result& r, std::span<const double> hz) {
     // each of them fits in memory however many builds there are.
     constexpr std::size_t most_values = std::size_t{1} << 24;
     const std::size_t block = std::clamp<std::size_t>(most_values / std::max<std::size_t>(trials, 1), 1, points);
-    std::vector<double> db(trials * block), delay(trials * block);
+    std::vector<double> db(trials * block), delay(with_delay ? trials * block : 0);
     for (std::size_t first = 0; first < points; first += block) {
         const std::size_t count = std::min(block, points - first);
         for_each_block(trials, threads_of(r.trials), [&](std::size_t begin, std::size_t end) {
             for (std::size_t i = begin; i < end; ++i) {
                 const Cascade build = cascade_of(drawn(r.built, r.trials, i));
                 for (std::size_t k = 0; k < count; ++k) {
-                    const Response response = response_at(build, hz[first + k], false);
                     db[k * trials + i] = magnitude_db_at(build, hz[first + k]);
-                    delay[k * trials + i] = response.group_delay_s;
+                    if (with_delay) delay[k * trials + i] = response_at(build, hz[first + k], false).group_delay_s;
                 }
             }
         });
         for (std::size_t k = 0; k < count; ++k) {
             band.magnitude_db[first + k] = percentiles_of(std::span<double>(db).subspan(k * trials, trials));
-            band.group_delay_s[first + k] = percentiles_of(std::span<double>(delay).subspan(k * trials, trials));
+            if (with_delay)
+                band.group_delay_s[first + k] = percentiles_of(std::span<double>(delay).subspan(k * trials, trials));
         }
     }
     return band;

@@ -16,10 +16,10 @@ namespace quelvane {
 MonteCarlo run_monte_carlo(const Result& result);
 
 // The 5th, 50th and 95th percentiles of the builds' magnitude in dB and
-// group delay at each frequency.
+// (unless left out) group delay at each frequency.
 struct Band {
     std::vector<Percentiles> magnitude_db, group_delay_s;
 };
-Band band_of(const Result& result, std::span<const double> hz);
+Band band_of(const Result& result, std::span<const double> hz, bool with_delay = true);
 
 }  // namespace quelvane

@@ -48,7 +48,7 @@ std::string response_csv(const Result& r, int per_decade) {
     const Cascade i = ideal != nullptr ? cascade_of(*ideal) : Cascade{};
     const std::vector<double> sweep = sweep_of(built.cutoff_hz, per_decade);
     out.reserve(sweep.size() * (ideal != nullptr ? 96 : 56));
-    const Band band = trials ? band_of(r, sweep) : Band{};
+    const Band band = trials ? band_of(r, sweep, false) : Band{};
     for (std::size_t k = 0; k < sweep.size(); ++k) {
         const double hz = sweep[k];
         add_number(out, hz);

@@ -113,6 +113,17 @@ TEST(Stopband, WhereNoOrderMeetsItTheMostThatAnyReachesIsNamed) {
     EXPECT_GT(poles_attenuation(1, 2, 1.5), poles_attenuation(1, 10, 1.5));
 }
 
+// Orders whose element values leave single precision build nothing: the
+// order is the least of those that build.
+TEST(Stopband, OnlyOrdersThatBuildAreChosen) {
+    const Finished f = run_command({"--butterworth", "--lowpass", "-f", "0.0159", "-R", "1e-37", "--stopband=1:100",
+                                    "--format=json"});
+    ASSERT_EQ(f.status, 0) << described(f);
+    EXPECT_EQ(Json::parse(f.output)["order"], 4);
+    EXPECT_EQ(Json::parse(f.output)["stopband_met"], true);
+    EXPECT_EQ(run_command({"--butterworth", "--lowpass", "-n", "3", "-f", "0.0159", "-R", "1e-37"}).status, 2);
+}
+
 TEST(Stopband, AnOrderGivenStandsAndTheReportsSayWhetherItIsMet) {
     const Finished f = run_command({"--butterworth", "--lowpass", "-n", "3", "-f", "1k", "-R", "10k", "--stopband=2k:40",
                                     "--format=sections"});

@@ -224,6 +224,25 @@ TEST(MonteCarlo, NormalPartsReachBeyondTheirTolerance) {
     EXPECT_NEAR(normal["sections"][0]["f0_change_percent"]["p95"].get<double>(), 1.645 / 3 / std::sqrt(2.0), 0.02);
 }
 
+// However small the changes, the spread's columns stay apart.
+TEST(MonteCarlo, TheSpreadsColumnsStandApart) {
+    const Finished f = run_command(trials(butterworth2, {"--trials=500", "--resistor-tolerance=0.0000001%",
+                                                         "--capacitor-tolerance=0.00000001"}));
+    ASSERT_EQ(f.status, 0) << described(f);
+    const std::size_t from = f.output.find("\n1        f0");
+    ASSERT_NE(from, std::string::npos) << f.output;
+    const std::string line = f.output.substr(from + 1, f.output.find('\n', from + 1) - from - 1);
+    int cells = 0;
+    for (std::size_t i = 0; i < line.size();) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        if (i == line.size()) break;
+        ++cells;
+        const std::size_t gap = line.find("  ", i);
+        i = gap == std::string::npos ? line.size() : gap;
+    }
+    EXPECT_EQ(cells, 5) << line;
+}
+
 TEST(MonteCarlo, TheResponseGainsItsBand) {
     const Finished f = run_command(trials(butterworth2, {"--trials=200", "--format=response"}));
     ASSERT_EQ(f.status, 0) << described(f);
@@ -269,6 +288,7 @@ TEST(MonteCarlo, RefusedCommandLines) {
         {{"--trials=100", "--format=spice"}, "--trials goes with --format=sections, json or response"},
         {{"--trials=100", "--format=bom"}, "--trials goes with --format=sections, json or response"},
         {{"--seed=3"}, "--seed goes with --trials=N"},
+        {{"--passband-tolerance=1"}, "--passband-tolerance goes with --trials=N"},
         {{"--series=E24", "--resistors=E96"}, "--series rounds every computed element; it does not go with --resistors"},
         {{"--capacitors=E96"}, "--capacitors expects E6, E12 or E24, not 'E96'"},
         {{"--resistors=E12"}, "--resistors expects E24, E48, E96 or E192, not 'E12'"},
