@@ -11,17 +11,17 @@ namespace {
 
 using namespace quelvane;
 
-const Specification lowpass{Family::chebyshev_1_db, Kind::lowpass, 9, 1000, 10e3f};
-const Specification highpass{Family::chebyshev_1_db, Kind::highpass, 10, 1000, 10e-9f};
+const Requirements lowpass{Family::chebyshev_1_db, Kind::lowpass, 9, 1000, 10e3f};
+const Requirements highpass{Family::chebyshev_1_db, Kind::highpass, 10, 1000, 10e-9f};
 
-void choose(benchmark::State& state, const Specification& spec, Series capacitors, Series resistors) {
-    const Design exact = synthesized(spec);
+void choose(benchmark::State& state, const Requirements& asked, Series capacitors, Series resistors) {
+    const Design exact = synthesized(asked);
     for (auto _ : state) benchmark::DoNotOptimize(choose_parts(exact, capacitors, resistors));
 }
 
 // The design and its figures as every run works them out, without the choice.
-void exact_result(benchmark::State& state, const Specification& spec) {
-    for (auto _ : state) benchmark::DoNotOptimize(result_of(spec, Choice{}));
+void exact_result(benchmark::State& state, const Requirements& asked) {
+    for (auto _ : state) benchmark::DoNotOptimize(result_of(asked, Choice{}));
 }
 
 BENCHMARK_CAPTURE(choose, lowpass_9_e12_e96, lowpass, Series::e12, Series::e96)->Unit(benchmark::kMillisecond);

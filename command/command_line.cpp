@@ -56,32 +56,32 @@ int refuse_beyond_single_precision(Kind kind) {
 }
 
 // Whether every family and order keeps its element values ordinary floats.
-bool every_design_within_single_precision(Specification spec) {
+bool every_design_within_single_precision(Requirements asked) {
     for (Family family : families)
         for (int n = 2; n <= 10; ++n) {
-            spec.family = family;
-            spec.n = n;
-            if (!within_single_precision(spec, element_values(spec))) return false;
+            asked.family = family;
+            asked.n = n;
+            if (!within_single_precision(asked, element_values(asked))) return false;
         }
     return true;
 }
 
 int write_families(const Request& request) {
-    if (!every_design_within_single_precision(request.spec)) return refuse_beyond_single_precision(request.spec.kind);
-    console::write_bytes(families_table(request.spec, request.limits.stopband));
+    if (!every_design_within_single_precision(request.asked)) return refuse_beyond_single_precision(request.asked.kind);
+    console::write_bytes(families_table(request.asked, request.limits.stopband));
     return 0;
 }
 
-// The smallest order that meets the stop band, into spec: 0, or the exit
+// The smallest order that meets the stop band, into asked: 0, or the exit
 // status when none does (1), or no order builds (2), and why.
-int choose_order(const Request& request, Specification& spec) {
+int choose_order(const Request& request, Requirements& asked) {
     const Stopband& stop = request.limits.stopband;
-    const OrderFound found = order_for_stopband(spec, stop.hz, stop.db);
+    const OrderFound found = order_for_stopband(asked, stop.hz, stop.db);
     if (found.order != 0) {
-        spec.n = found.order;
+        asked.n = found.order;
         return 0;
     }
-    if (found.best_order == 0) return refuse_beyond_single_precision(spec.kind);
+    if (found.best_order == 0) return refuse_beyond_single_precision(asked.kind);
     tell("quelvane: no order up to 10 attenuates " + figure_text(stop.db) + " dB at " + utf8_of(quantity(stop.hz, U"Hz")) +
          ": the most is " + figure_text(found.reached_db) + " dB, at order " + std::to_string(found.best_order) + "\n");
     return 1;
@@ -107,19 +107,19 @@ Depth depth_for(Format format) {
 // precision.
 int write_design(const Request& request) {
     if (request.format == Format::families) return write_families(request);
-    Specification spec = request.spec;
+    Requirements asked = request.asked;
     if (!request.order_given)
-        if (const int status = choose_order(request, spec); status != 0) return status;
-    spec = placed(spec);
-    if (spec.fc == 0) return refuse("--cutoff and --cutoff-at=3db put the table's cutoff beyond single precision");
-    Result result = result_of(spec, request.choice, request.limits, depth_for(request.format));
-    if (!within_single_precision(result.exact)) return refuse_beyond_single_precision(spec.kind);
+        if (const int status = choose_order(request, asked); status != 0) return status;
+    asked = placed(asked);
+    if (asked.fc == 0) return refuse("--cutoff and --cutoff-at=3db put the table's cutoff beyond single precision");
+    Result result = result_of(asked, request.choice, request.limits, depth_for(request.format));
+    if (!within_single_precision(result.exact)) return refuse_beyond_single_precision(asked.kind);
     if (result.unbuilt_section != 0) {
         tell("quelvane: no parts from " + choice_name(request.choice) + " within a factor of three of the exact ones build section " +
              std::to_string(result.unbuilt_section) + "\n");
         return 1;
     }
-    if (!within_single_precision(result)) return refuse_beyond_single_precision(spec.kind);
+    if (!within_single_precision(result)) return refuse_beyond_single_precision(asked.kind);
     result.trials = request.trials;
     // The response shows the builds' band alone.
     if (request.trials.count > 0 && request.format != Format::response) result.monte_carlo = run_monte_carlo(result);

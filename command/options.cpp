@@ -392,8 +392,8 @@ Check read_families_table(const Options& o, const Request& request) {
 // What a stop band and random builds ask of the rest of the line.
 Check check_together(const Options& o, Request& request) {
     const Stopband& stop = request.limits.stopband;
-    const bool low = request.spec.kind == Kind::lowpass;
-    if (stop.given && (low ? stop.hz <= request.spec.fc : stop.hz >= request.spec.fc))
+    const bool low = request.asked.kind == Kind::lowpass;
+    if (stop.given && (low ? stop.hz <= request.asked.fc : stop.hz >= request.asked.fc))
         return {std::string("--stopband needs a frequency ") + (low ? "above" : "below") +
                 " the cutoff for a " + (low ? "low-pass" : "high-pass") + " design"};
     if (request.trials.count == 0) {
@@ -416,23 +416,23 @@ Check read_design(const Options& o, Request& request) {
     const bool families = request.format == Format::families;
     if (families) {
         if (Check c = read_families_table(o, request); c.failed()) return c;
-    } else if (Check c = read_family(o, request.spec.family); c.failed()) {
+    } else if (Check c = read_family(o, request.asked.family); c.failed()) {
         return c;
     }
     const CLI::Option* kind = nullptr;
     if (Check c = one_of({o.lowpass, o.highpass}, "kind", kind); c.failed()) return c;
     if (Check c = once(o, kind); c.failed()) return c;
-    request.spec.kind = kind == o.lowpass ? Kind::lowpass : Kind::highpass;
+    request.asked.kind = kind == o.lowpass ? Kind::lowpass : Kind::highpass;
     // Without an order, the stop band chooses it.
     request.order_given = o.order->count() > 0 || !request.limits.stopband.given;
     if (request.order_given)
-        if (Check c = read_integer(o.order, 2, 10, request.spec.n); c.failed()) return c;
+        if (Check c = read_integer(o.order, 2, 10, request.asked.n); c.failed()) return c;
     Value cutoff;
     if (Check c = read_quantity(o.cutoff, Unit::hertz, cutoff); c.failed()) return c;
-    request.spec.fc = cutoff.base;
+    request.asked.fc = cutoff.base;
     if (o.cutoff_at->count() > 0)
-        if (Check c = read_cutoff_at(o.cutoff_at, request.spec.cutoff_at); c.failed()) return c;
-    const bool low = request.spec.kind == Kind::lowpass;
+        if (Check c = read_cutoff_at(o.cutoff_at, request.asked.cutoff_at); c.failed()) return c;
+    const bool low = request.asked.kind == Kind::lowpass;
     const CLI::Option* wrong = low ? o.capacitor : o.resistor;
     if (wrong->count() > 0)
         return {low ? "--capacitor goes with --highpass; a low-pass design takes --resistor"
@@ -440,7 +440,7 @@ Check read_design(const Options& o, Request& request) {
     Value equal;
     if (Check c = read_quantity(low ? o.resistor : o.capacitor, low ? Unit::ohm : Unit::farad, equal); c.failed())
         return c;
-    request.spec.equal = equal.base;
+    request.asked.equal = equal.base;
     request.equal_prefix = equal.prefix;
     if (Check c = read_choice(o, request.choice); c.failed()) return c;
     if (Check c = read_trials(o, request.trials); c.failed()) return c;

@@ -50,10 +50,10 @@ std::string computed_warning(const Design& d, const Buyable& b) {
 }  // namespace
 
 std::string implausible_elements(const Result& result, bool given_in_mega) {
-    const bool low = result.spec.kind == Kind::lowpass;
+    const bool low = result.asked.kind == Kind::lowpass;
     const Buyable& given = low ? resistors : capacitors;
     const Buyable& computed = low ? capacitors : resistors;
-    const double equal = result.spec.equal;
+    const double equal = result.asked.equal;
     const bool buyable = !below(equal, given) && !above(equal, given);
     std::string warnings = buyable ? "" : given_warning(equal, given, given_in_mega);
     return warnings + computed_warning(result.built, computed);

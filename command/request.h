@@ -7,7 +7,7 @@
 #include "design/limits.h"
 #include "design/response.h"
 #include "design/series.h"
-#include "design/specification.h"
+#include "design/requirements.h"
 
 namespace quelvane {
 
@@ -17,7 +17,7 @@ enum class Format { drawing, sections, spice, json, response, bom, families };
 
 struct Request {
     enum class Action { design, help, version } action = Action::design;
-    Specification spec;
+    Requirements asked;
     bool order_given = false;  // else the order that meets the stop band
     int equal_prefix = 0;  // the power of ten of the prefix the equal element was written with
     Format format = Format::drawing;

@@ -21,13 +21,13 @@ double table_cutoff_for(Family family, Kind kind, int order, double hz) {
     return hz / f3db_hz(row);
 }
 
-Specification placed(Specification spec) {
-    if (spec.cutoff_at == CutoffAt::table) return spec;
-    const float given = spec.given_hz > 0 ? spec.given_hz : spec.fc;
-    const double hz = table_cutoff_for(spec.family, spec.kind, spec.n, given);
-    spec.given_hz = given;
-    spec.fc = hz <= std::numeric_limits<float>::max() && std::isnormal(static_cast<float>(hz)) ? static_cast<float>(hz) : 0;
-    return spec;
+Requirements placed(Requirements asked) {
+    if (asked.cutoff_at == CutoffAt::table) return asked;
+    const float given = asked.given_hz > 0 ? asked.given_hz : asked.fc;
+    const double hz = table_cutoff_for(asked.family, asked.kind, asked.n, given);
+    asked.given_hz = given;
+    asked.fc = hz <= std::numeric_limits<float>::max() && std::isnormal(static_cast<float>(hz)) ? static_cast<float>(hz) : 0;
+    return asked;
 }
 
 }  // namespace quelvane

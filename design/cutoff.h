@@ -16,9 +16,9 @@ double f3db_hz(const Design& design);
 // of 1 Hz tells how far it lies from the table's cutoff, either way.
 double table_cutoff_for(Family family, Kind kind, int order, double hz);
 
-// The specification with its table cutoff placed: as it is for a cutoff at
+// The requirements with their table cutoff placed: as it is for a cutoff at
 // the table's, scaled for one at the -3 dB point, the cutoff given kept in
 // given_hz. fc is 0 where the scaled cutoff is no ordinary float.
-Specification placed(Specification spec);
+Requirements placed(Requirements asked);
 
 }  // namespace quelvane

@@ -2,22 +2,22 @@
 
 namespace quelvane {
 
-Design synthesized(const Specification& spec, const Elements& elements) {
+Design synthesized(const Requirements& asked, const Elements& elements) {
     Design d;
-    d.family = spec.family;
-    d.kind = spec.kind;
-    d.order = spec.n;
-    d.cutoff_hz = spec.cutoff_hz();
-    const bool low = spec.kind == Kind::lowpass;
+    d.family = asked.family;
+    d.kind = asked.kind;
+    d.order = asked.n;
+    d.cutoff_hz = asked.cutoff_hz();
+    const bool low = asked.kind == Kind::lowpass;
     const char series_letter = low ? 'R' : 'C', element_letter = low ? 'C' : 'R';
     int next = 1;
-    while (next <= spec.n && d.count < most_sections) {
+    while (next <= asked.n && d.count < most_sections) {
         Section& s = d.sections[d.count++];
-        s.kind = spec.kind;
-        s.order = d.count == 1 && spec.n % 2 == 1 ? 3 : 2;
-        s.scale_hz = spec.fc;
+        s.kind = asked.kind;
+        s.order = d.count == 1 && asked.n % 2 == 1 ? 3 : 2;
+        s.scale_hz = asked.fc;
         for (int i = 0; i < s.order; ++i) {
-            s.series[i] = {series_letter, next + i, Role::series, spec.equal};
+            s.series[i] = {series_letter, next + i, Role::series, asked.equal};
             // The three-pole section's feedback part is its middle one.
             const bool feedback = s.order == 3 ? i == 1 : i == 0;
             s.element[i] = {element_letter, next + i, feedback ? Role::feedback : Role::shunt, elements.c[next + i]};
@@ -27,7 +27,7 @@ Design synthesized(const Specification& spec, const Elements& elements) {
     return d;
 }
 
-Design synthesized(const Specification& spec) { return synthesized(spec, element_values(spec)); }
+Design synthesized(const Requirements& asked) { return synthesized(asked, element_values(asked)); }
 
 int parts_of(const Design& design, Part parts[20]) {
     int count = 0;

@@ -1,5 +1,5 @@
 // A built filter as a value: its sections, each with its own parts. The
-// exact design comes from a specification; rounding, choosing parts or a
+// exact design comes from the requirements; rounding, choosing parts or a
 // tolerance draw each take one and give another.
 #pragma once
 
@@ -19,10 +19,10 @@ struct Design {
     Section sections[most_sections];
 };
 
-// The exact design of the specification: every series part the equal
+// The exact design of the requirements: every series part the equal
 // element, the others the element values c.
-Design synthesized(const Specification& spec, const Elements& elements);
-Design synthesized(const Specification& spec);
+Design synthesized(const Requirements& asked, const Elements& elements);
+Design synthesized(const Requirements& asked);
 
 // Every part of the design, section by section, each section's series parts
 // first; returns their number.

@@ -21,14 +21,14 @@ float element_value(int family, Kind kind, int order, int i, float cutoff_hz, fl
 
 }  // namespace
 
-Elements element_values(const Specification& spec) {
+Elements element_values(const Requirements& asked) {
     Elements e;
-    for (int i = 1; i <= spec.n; ++i) e.c[i] = element_value(row_of(spec.family), spec.kind, spec.n, i, spec.fc, spec.equal);
+    for (int i = 1; i <= asked.n; ++i) e.c[i] = element_value(row_of(asked.family), asked.kind, asked.n, i, asked.fc, asked.equal);
     return e;
 }
 
-bool within_single_precision(const Specification& spec, const Elements& elements) {
-    for (int i = 1; i <= spec.n; ++i)
+bool within_single_precision(const Requirements& asked, const Elements& elements) {
+    for (int i = 1; i <= asked.n; ++i)
         if (!std::isnormal(elements.c[i])) return false;
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/specification.h"
+#include "design/requirements.h"
 
 namespace quelvane {
 
@@ -10,14 +10,14 @@ struct Elements {
     float c[11] = {};
 };
 
-// The element values of the specification from fd[p][n]: capacitors for a
+// The element values of the requirements from fd[p][n]: capacitors for a
 // low-pass design, resistors for a high-pass one.
-Elements element_values(const Specification& spec);
+Elements element_values(const Requirements& asked);
 
 // Whether every element value is an ordinary float: a cutoff and an equal
 // element far enough apart put them beyond single precision (infinite, zero
 // or without their full precision), where nothing can be drawn or built.
-bool within_single_precision(const Specification& spec, const Elements& elements);
+bool within_single_precision(const Requirements& asked, const Elements& elements);
 
 
 }  // namespace quelvane

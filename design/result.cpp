@@ -19,12 +19,12 @@ bool ordinary(const Design& d) {
 
 }  // namespace
 
-Result result_of(const Specification& spec, Choice choice, const Limits& limits, Depth depth) {
+Result result_of(const Requirements& asked, Choice choice, const Limits& limits, Depth depth) {
     Result r;
-    r.spec = spec;
+    r.asked = asked;
     r.choice = choice;
     r.limits = limits;
-    r.exact = synthesized(spec);
+    r.exact = synthesized(asked);
     // Beyond single precision there is nothing to build; the caller refuses it.
     if (!ordinary(r.exact)) return r;
     if (choice.chosen()) {

@@ -10,7 +10,7 @@
 namespace quelvane {
 
 struct Result {
-    Specification spec;
+    Requirements asked;
     Choice choice;
     Design exact;
     Design built;  // the exact design itself when the choice is exact
@@ -29,9 +29,9 @@ struct Result {
     const Design* compared() const { return analysis.compared ? &exact : nullptr; }
 };
 
-// The specification built with its parts chosen, measured against its
+// The requirements built with their parts chosen, measured against its
 // limits, and analysed as deep as asked.
-Result result_of(const Specification& spec, Choice choice, const Limits& limits = {}, Depth depth = Depth::everything);
+Result result_of(const Requirements& asked, Choice choice, const Limits& limits = {}, Depth depth = Depth::everything);
 
 // Whether every part of the exact and the built design is an ordinary float.
 bool within_single_precision(const Result& result);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "design/polynomial.h"
-#include "design/specification.h"
+#include "design/requirements.h"
 
 namespace quelvane {
 

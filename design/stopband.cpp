@@ -12,11 +12,11 @@ double attenuation_db(const Design& design, double hz) {
     return -response_at(cascade_of(design), hz, false).magnitude_db;
 }
 
-OrderFound order_for_stopband(Specification spec, double hz, double db) {
+OrderFound order_for_stopband(Requirements asked, double hz, double db) {
     OrderFound found;
     for (int n = 2; n <= 10; ++n) {
-        spec.n = n;
-        const Specification at = placed(spec);
+        asked.n = n;
+        const Requirements at = placed(asked);
         // A table cutoff or element values beyond single precision build no design.
         if (at.fc == 0 || !within_single_precision(at, element_values(at))) continue;
         const double reached = attenuation_db(synthesized(at), hz);

@@ -15,10 +15,10 @@ struct OrderFound {
     int best_order = 0;   // where no order meets it: the order that reaches the most
 };
 
-// The smallest order from 2 to 10 whose exact design of spec (its order
+// The smallest order from 2 to 10 whose exact design of asked (its order
 // left aside) attenuates at least db at hz. Not a monotonic search: a
 // Bessel design of a higher order can attenuate less at a given frequency.
-OrderFound order_for_stopband(Specification spec, double hz, double db);
+OrderFound order_for_stopband(Requirements asked, double hz, double db);
 
 // The largest group delay of the design, its true peak (within far less
 // than 1 %), not the largest of a sweep's points.

@@ -77,7 +77,7 @@ struct Answers {
     int t = 0, k = 0, n = 0, p = 0;
     float fc = 0, r = 0, cp = 0;
 
-    Specification specification() const {
+    Requirements requirements() const {
         return {families[p], k == 1 ? Kind::lowpass : Kind::highpass, n, fc, k == 1 ? r : cp};
     }
 };
@@ -86,9 +86,9 @@ struct Answers {
 // normal float: an infinite or vanished element is no design.
 bool ask_equal_element(std::u32string_view question, double factor, Answers& a, float& answer) {
     return ask_real(question, factor, answer, [&a](float equal) {
-        Specification spec = a.specification();
-        spec.equal = equal;
-        return within_single_precision(spec, element_values(spec));
+        Requirements asked = a.requirements();
+        asked.equal = equal;
+        return within_single_precision(asked, element_values(asked));
     });
 }
 
@@ -116,7 +116,7 @@ Ending design() {
     const bool complete = ask_design(answers);
     if (complete) {
         if (answers.t != 3) console::write(U"\n\n");
-        search_data(answers.specification());
+        search_data(answers.requirements());
     } else {
         console::write(U"\n");
     }

@@ -16,10 +16,10 @@ void add_number(std::string& out, double value) {
 
 }  // namespace
 
-std::string families_table(const Specification& spec, const Stopband& stopband) {
+std::string families_table(const Requirements& asked, const Stopband& stopband) {
     std::string out = "family,ripple_db,order,attenuation_db,peak_group_delay_s\n";
     for (Family family : families) {
-        Specification s = spec;
+        Requirements s = asked;
         s.family = family;
         const OrderFound found = order_for_stopband(s, stopband.hz, stopband.db);
         s.n = found.order != 0 ? found.order : 10;

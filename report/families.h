@@ -3,15 +3,15 @@
 #include <string>
 
 #include "design/limits.h"
-#include "design/specification.h"
+#include "design/requirements.h"
 
 namespace quelvane {
 
 // For every family, the smallest order that meets the stop band, the
 // attenuation it reaches there and the largest group delay of that design,
 // as CSV; an empty order where none does, with what order 10 reaches.
-// spec gives the kind, cutoff and equal element; its family and order are
+// asked gives the kind, cutoff and equal element; its family and order are
 // left aside.
-std::string families_table(const Specification& spec, const Stopband& stopband);
+std::string families_table(const Requirements& asked, const Stopband& stopband);
 
 }  // namespace quelvane

@@ -105,18 +105,18 @@ Json section_json(const Result& r, int i) {
 }  // namespace
 
 std::string json_text(const Result& r) {
-    const Specification& spec = r.spec;
+    const Requirements& asked = r.asked;
     Json j;
-    j["family"] = family_key(spec.family);
-    j["ripple_db"] = is_chebyshev(spec.family) ? Json(ripple_db(spec.family)) : Json(nullptr);
-    j["kind"] = spec.kind == Kind::lowpass ? "lowpass" : "highpass";
-    j["order"] = spec.n;
-    j["cutoff_hz"] = shortest(static_cast<float>(spec.cutoff_hz()));
-    j[spec.kind == Kind::lowpass ? "resistor_ohm" : "capacitor_f"] = shortest(spec.equal);
+    j["family"] = family_key(asked.family);
+    j["ripple_db"] = is_chebyshev(asked.family) ? Json(ripple_db(asked.family)) : Json(nullptr);
+    j["kind"] = asked.kind == Kind::lowpass ? "lowpass" : "highpass";
+    j["order"] = asked.n;
+    j["cutoff_hz"] = shortest(static_cast<float>(asked.cutoff_hz()));
+    j[asked.kind == Kind::lowpass ? "resistor_ohm" : "capacitor_f"] = shortest(asked.equal);
     const auto series = [](Series s) { return s != Series::none ? Json(series_name(s)) : Json(nullptr); };
     j["series"] = series(r.choice.series);
     // Of the design with the computed values.
-    j["table_cutoff_hz"] = shortest(spec.fc);
+    j["table_cutoff_hz"] = shortest(asked.fc);
     j["f3db_hz"] = r.analysis.f3db_hz;
     j["capacitor_series"] = series(r.choice.capacitors);
     j["resistor_series"] = series(r.choice.resistors);

@@ -46,17 +46,17 @@ std::u32string from_ascii(std::string_view text) { return {text.begin(), text.en
 
 }  // namespace
 
-std::u32string design_name(const Specification& spec) {
-    return from_ascii(std::string(family_name(spec.family)) + (spec.kind == Kind::lowpass ? " low-pass" : " high-pass") +
-                      ", order " + std::to_string(spec.n));
+std::u32string design_name(const Requirements& asked) {
+    return from_ascii(std::string(family_name(asked.family)) + (asked.kind == Kind::lowpass ? " low-pass" : " high-pass") +
+                      ", order " + std::to_string(asked.n));
 }
 
-std::u32string design_values(const Specification& spec) {
-    const bool low = spec.kind == Kind::lowpass;
+std::u32string design_values(const Requirements& asked) {
+    const bool low = asked.kind == Kind::lowpass;
     std::u32string text = U"cutoff ";
-    text += quantity(spec.cutoff_hz(), U"Hz").view();
+    text += quantity(asked.cutoff_hz(), U"Hz").view();
     text += low ? U", resistor " : U", capacitor ";
-    text += quantity(spec.equal, low ? U"Ω" : U"F").view();
+    text += quantity(asked.equal, low ? U"Ω" : U"F").view();
     return text;
 }
 
@@ -69,8 +69,8 @@ std::string choice_name(Choice choice) {
     return name;
 }
 
-std::u32string design_title(const Specification& spec, Choice choice) {
-    std::u32string title = design_name(spec) + U", " + design_values(spec);
+std::u32string design_title(const Requirements& asked, Choice choice) {
+    std::u32string title = design_name(asked) + U", " + design_values(asked);
     if (!choice.exact()) title += U", " + from_ascii(choice_name(choice));
     return title;
 }

@@ -21,8 +21,8 @@ const char* series_name(Series series);
 // How the sections table, the netlist and the plot name a design, in two
 // parts that a series' name may go between: "Chebyshev 0.5 dB low-pass,
 // order 7" and "cutoff 1.500 kHz, resistor 10.00 kΩ".
-std::u32string design_name(const Specification& spec);
-std::u32string design_values(const Specification& spec);
+std::u32string design_name(const Requirements& asked);
+std::u32string design_values(const Requirements& asked);
 
 // Where the parts come from: "E24 values", "E12 capacitors, E96 resistors";
 // empty for the exact parts.
@@ -30,6 +30,6 @@ std::string choice_name(Choice choice);
 
 // The two parts in a line, the choice after them: "..., resistor 10.00 kΩ,
 // E24 values".
-std::u32string design_title(const Specification& spec, Choice choice);
+std::u32string design_title(const Requirements& asked, Choice choice);
 
 }  // namespace quelvane

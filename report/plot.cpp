@@ -316,7 +316,7 @@ double drawn_width(std::string_view utf8, int size, bool bold) {
 void add_legend(std::string& svg, const Result& r) {
     const bool compared = r.analysis.compared;
     // A long title is drawn smaller rather than past the picture.
-    const std::string title = utf8_of(design_title(r.spec, r.choice));
+    const std::string title = utf8_of(design_title(r.asked, r.choice));
     int size = 14;
     while (size > 9 && drawn_width(title, size, true) > right - left) --size;
     add_text(svg, left, 28, "start", title, size, true);

@@ -111,9 +111,9 @@ void section_table(const Drawing& d) {
 
 }  // namespace
 
-void search_data(const Specification& spec) {
+void search_data(const Requirements& asked) {
     print(U"\n\n");
-    draw_report(synthesized(spec));
+    draw_report(synthesized(asked));
 }
 
 void draw_report(const Design& design) {

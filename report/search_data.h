@@ -4,9 +4,9 @@
 
 namespace quelvane {
 
-// Computes the element values of the specification and prints the drawing
+// Computes the element values of the requirements and prints the drawing
 // of its first sections and the table of the others.
-void search_data(const Specification& spec);
+void search_data(const Requirements& asked);
 
 // The same report of a design, without the two newlines it starts with:
 // every part with its own value.

@@ -104,9 +104,9 @@ int figures_of_section(const Section& s, const SectionFigures& f, Figure figures
 // The -3 dB point is the computed design's.
 void write_title(const Result& r) {
     Line line;
-    line.add(design_name(r.spec));
+    line.add(design_name(r.asked));
     if (!r.choice.exact()) line.add_ascii(", ").add_ascii(choice_name(r.choice));
-    line.add_ascii(", ").add(design_values(r.spec));
+    line.add_ascii(", ").add(design_values(r.asked));
     line.add_ascii(", -3 dB at ").add(quantity(r.analysis.f3db_hz, U"Hz").view());
     line.write();
 }

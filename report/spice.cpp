@@ -148,7 +148,7 @@ std::string netlist(const Result& r) {
             most_demanding = i + 1;
         }
     }
-    std::string out = "quelvane: " + ascii(design_title(r.spec, r.choice)) + "\n";
+    std::string out = "quelvane: " + ascii(design_title(r.asked, r.choice)) + "\n";
     out += "\n* The op-amps' gain-bandwidth product in Hz. This one makes them ideal for\n";
     out += "* this design; a real part needs at least " + hertz(most_needed) + " (section " +
            std::to_string(most_demanding) + ").\n";

@@ -13,14 +13,14 @@ namespace {
 
 using namespace quelvane;
 
-struct Spec {
+struct Point {
     int family;
     Kind kind;
     int order;
     double cutoff_hz, equal;
 };
 
-std::string name_of(const Spec& s, double tolerance, std::uint32_t trial) {
+std::string name_of(const Point& s, double tolerance, std::uint32_t trial) {
     return "family " + std::to_string(s.family) + (s.kind == Kind::lowpass ? " low-pass" : " high-pass") + " order " +
            std::to_string(s.order) + ", tolerance " + std::to_string(tolerance) + ", trial " + std::to_string(trial);
 }
@@ -38,14 +38,14 @@ protected:
         for (int family = 0; family < 6; ++family)
             for (Kind kind : {Kind::lowpass, Kind::highpass})
                 for (int order = 2; order <= 10; ++order) {
-                    const Spec spec{family, kind, order, order % 2 == 0 ? 1000.0 : 2200.0,
+                    const Point point{family, kind, order, order % 2 == 0 ? 1000.0 : 2200.0,
                                     kind == Kind::lowpass ? 10e3 : 4.7e-9};
-                    const Design exact = test::exact_design(family, kind, order, spec.cutoff_hz, spec.equal);
+                    const Design exact = test::exact_design(family, kind, order, point.cutoff_hz, point.equal);
                     const Yardstick yardstick = yardstick_of(cascade_of(exact));
                     for (double tolerance : {0.0, 0.01, 0.05, 0.3})
                         for (std::uint32_t trial = 0; trial < (tolerance == 0 ? 1u : 3u); ++trial) {
                             const Design build = test::random_build(exact, tolerance, 1, trial);
-                            check(exact, build, yardstick, name_of(spec, tolerance, trial));
+                            check(exact, build, yardstick, name_of(point, tolerance, trial));
                         }
                 }
     }

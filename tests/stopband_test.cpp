@@ -39,7 +39,7 @@ bool near_a_boundary(int family, double ratio, double db) {
     return false;
 }
 
-Arguments spec(int family, bool lowpass, const std::string& stopband, std::vector<std::string> more = {}) {
+Arguments asking(int family, bool lowpass, const std::string& stopband, std::vector<std::string> more = {}) {
     Arguments a = {family_option(family), lowpass ? "--lowpass" : "--highpass", "-f", "1k", lowpass ? "-R" : "-C",
                    lowpass ? "10k" : "10n", "--stopband=" + stopband, "--format=json"};
     a.insert(a.end(), more.begin(), more.end());
@@ -62,7 +62,7 @@ TEST(Stopband, TheSmallestOrderThatMeetsItByTheFamilysPoles) {
                 for (double db : attenuations) {
                     if (near_a_boundary(family, ratio, db)) continue;
                     const double at = lowpass ? 1000 * ratio : 1000 / ratio;
-                    const Finished f = run_command(spec(family, lowpass, hz(at) + ":" + hz(db)));
+                    const Finished f = run_command(asking(family, lowpass, hz(at) + ":" + hz(db)));
                     const int expected = poles_order(family, ratio, db);
                     const std::string what = std::string(family_option(family)) + (lowpass ? " low" : " high") +
                                              " at " + hz(at) + " Hz for " + hz(db) + " dB";
@@ -91,12 +91,12 @@ TEST(Stopband, AHundredthOfADecibelDecidesTheOrder) {
     };
     constexpr Case cases[] = {{0, true, 5, "3k"}, {4, false, 4, "400"}, {2, true, 7, "1.5k"}, {5, false, 3, "500"}};
     for (const Case& c : cases) {
-        const Finished given = run_command(spec(c.family, c.lowpass, std::string(c.at) + ":1", {"-n", std::to_string(c.order)}));
+        const Finished given = run_command(asking(c.family, c.lowpass, std::string(c.at) + ":1", {"-n", std::to_string(c.order)}));
         ASSERT_EQ(given.status, 0) << described(given);
         const double reached = Json::parse(given.output)["stopband_attenuation_db"].get<double>();
-        const Finished below = run_command(spec(c.family, c.lowpass, std::string(c.at) + ":" + hz(reached - 0.005)));
+        const Finished below = run_command(asking(c.family, c.lowpass, std::string(c.at) + ":" + hz(reached - 0.005)));
         EXPECT_EQ(Json::parse(below.output)["order"], c.order) << c.at;
-        const Finished above = run_command(spec(c.family, c.lowpass, std::string(c.at) + ":" + hz(reached + 0.005)));
+        const Finished above = run_command(asking(c.family, c.lowpass, std::string(c.at) + ":" + hz(reached + 0.005)));
         ASSERT_EQ(above.status, 0) << described(above);
         EXPECT_EQ(Json::parse(above.output)["order"], c.order + 1) << c.at;
     }

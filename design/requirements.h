@@ -13,7 +13,7 @@ enum class Kind { lowpass, highpass };
 // design's -3 dB point.
 enum class CutoffAt { table, minus_3db };
 
-struct Specification {
+struct Requirements {
     Family family = Family::butterworth;
     Kind kind = Kind::lowpass;
     int n = 2;          // order, 2..10
