@@ -26,7 +26,6 @@ SectionFigures section_figures(const Section& built, const Section* exact, bool 
 
 Analysis analysed(const Design& built, const Design* exact, Depth depth) {
     Analysis a;
-    a.count = built.count;
     a.compared = exact != nullptr;
     if (depth == Depth::none) return a;
     const bool everything = depth == Depth::everything;

@@ -19,8 +19,7 @@ struct SectionFigures {
 };
 
 struct Analysis {
-    int count = 0;
-    SectionFigures sections[most_sections];
+    SectionFigures sections[most_sections];  // as many as the built design has
     bool compared = false;  // built from parts other than the exact ones
     Deviation deviation;    // zero when not compared
     double f3db_hz = 0;     // of the exact design

@@ -540,9 +540,6 @@ Deviation deviation_measured(const Yardstick& yardstick, const Cascade& build) {
     return d;
 }
 
-Figures section_measured(const Yardstick& yardstick, const Cascade& build, int section) {
-    return section_figures(yardstick, build, section);
-}
 
 Measured measured(const Yardstick& yardstick, const Cascade& build) {
     Measured m;

@@ -59,7 +59,6 @@ struct Measured {
 Measured measured(const Yardstick& yardstick, const Cascade& build);
 
 Deviation deviation_measured(const Yardstick& yardstick, const Cascade& build);
-Figures section_measured(const Yardstick& yardstick, const Cascade& build, int section);
 
 // The magnitude in dB at each frequency: response_at's, to about 1e-13 dB,
 // with the logarithm of design/logarithm.h: the same bits on every platform.

@@ -7,18 +7,6 @@
 
 namespace quelvane {
 
-namespace {
-
-bool ordinary(const Design& d) {
-    Part parts[20];
-    const int count = parts_of(d, parts);
-    for (int i = 0; i < count; ++i)
-        if (!std::isnormal(static_cast<float>(parts[i].value))) return false;
-    return true;
-}
-
-}  // namespace
-
 Result result_of(const Requirements& asked, Choice choice, const Limits& limits, Depth depth) {
     Result r;
     r.asked = asked;
@@ -26,7 +14,7 @@ Result result_of(const Requirements& asked, Choice choice, const Limits& limits,
     r.limits = limits;
     r.exact = synthesized(asked);
     // Beyond single precision there is nothing to build; the caller refuses it.
-    if (!ordinary(r.exact)) return r;
+    if (!within_single_precision(r.exact)) return r;
     if (choice.chosen()) {
         const ChosenParts chosen = choose_parts(r.exact, choice.capacitors, choice.resistors);
         r.unbuilt_section = chosen.failed_section;
@@ -41,8 +29,16 @@ Result result_of(const Requirements& asked, Choice choice, const Limits& limits,
     return r;
 }
 
-bool within_single_precision(const Result& result) { return ordinary(result.exact) && ordinary(result.built); }
+bool within_single_precision(const Result& result) {
+    return within_single_precision(result.exact) && within_single_precision(result.built);
+}
 
-bool within_single_precision(const Design& design) { return ordinary(design); }
+bool within_single_precision(const Design& d) {
+    Part parts[20];
+    const int count = parts_of(d, parts);
+    for (int i = 0; i < count; ++i)
+        if (!std::isnormal(static_cast<float>(parts[i].value))) return false;
+    return true;
+}
 
 }  // namespace quelvane

@@ -1,6 +1,9 @@
 #include "design/sensitivity.h"
 
 #include <cmath>
+#include <numbers>
+
+#include "design/denominator.h"
 
 namespace quelvane {
 
@@ -18,15 +21,15 @@ Section with_part_scaled(const Section& section, int index, double factor) {
     return s;
 }
 
-// f0 and Q of the section's pole pair. A two-pole section's come from its
-// denominator a0 + a1 x + a2 x^2 alone, w0 = sqrt(a0 / a2) and
-// Q = sqrt(a0 a2) / a1, as its poles give them, without finding them.
+// f0 and Q of the section's pole pair; a two-pole section's from its
+// denominator's coefficients alone, without finding its poles.
 Figures pair_of(const Section& section, const Figures* reference) {
     if (section.order == 3) return figures_of(section, 0, reference);
-    const Polynomial& d = transfer_function(section).denominator;
+    Shape shape;
+    shape_of(denominator_of(section.kind, 2, values_of(section), 1), 2, 0, shape);
     Figures f;
-    f.f0_hz = std::sqrt(d.c[0] / d.c[2]) * section.scale_hz;
-    f.q = std::sqrt(d.c[0] * d.c[2]) / d.c[1];
+    f.f0_hz = shape.f0 / (2 * std::numbers::pi);
+    f.q = shape.q;
     return f;
 }
 

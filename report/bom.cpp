@@ -33,8 +33,7 @@ Series series_of(const Part& part, Choice choice) {
 }
 
 std::string text_of(const Marking& m) {
-    std::string text;
-    for (std::size_t i = 0; i < m.digits.length; ++i) text += static_cast<char>(m.digits.chars[i]);
+    std::string text = utf8_of(m.digits);
     if (m.prefix != 0) text += m.prefix;
     return text;
 }
@@ -55,7 +54,7 @@ bool before(const Line& a, const Line& b) {
 
 std::string op_amps(const Result& r) {
     double most = 0;
-    for (int i = 0; i < r.analysis.count; ++i) most = std::max(most, r.analysis.sections[i].gbw_hz);
+    for (int i = 0; i < r.built.count; ++i) most = std::max(most, r.analysis.sections[i].gbw_hz);
     std::string line;
     for (int i = 1; i <= r.built.count; ++i) {
         if (i > 1) line += ' ';
