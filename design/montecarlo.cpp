@@ -37,19 +37,23 @@ Design drawn(const Design& built, const Trials& t, std::size_t trial) {
 // not the parts'.
 double beyond_noise(double change) { return std::abs(change) < 1e-12 ? 0.0 : change; }
 
-// What the builds give, every figure a change from the exact design, a
-// column a figure: each section's f0 and Q, then the cutoff and the pass
-// band, so that only the sections there are take room.
-struct Columns {
+// What the builds give, every figure a change from the exact design: each
+// section's f0 and Q, then the cutoff and the pass band, a row a build, so
+// that only the sections there are take room.
+struct Outcomes {
     std::size_t trials;
-    int sections;
+    std::size_t figures;
     std::vector<double> values;
     std::vector<unsigned char> met;  // bit 0 the stop band, bit 1 the pass band
 
-    Columns(std::size_t n, int count)
-        : trials(n), sections(count), values(n * static_cast<std::size_t>(2 * count + 2)), met(n) {}
-    double& at(int column, std::size_t trial) { return values[static_cast<std::size_t>(column) * trials + trial]; }
-    std::span<double> column(int c) { return std::span<double>(values).subspan(static_cast<std::size_t>(c) * trials, trials); }
+    Outcomes(std::size_t n, int sections)
+        : trials(n), figures(static_cast<std::size_t>(2 * sections + 2)), values(n * figures), met(n) {}
+    double* row(std::size_t trial) { return values.data() + trial * figures; }
+    Percentiles spread(std::size_t figure) const {
+        std::vector<double> column(trials);
+        for (std::size_t i = 0; i < trials; ++i) column[i] = values[i * figures + figure];
+        return percentiles_of(column);
+    }
     double share(unsigned char bits) const {
         const auto count = std::count_if(met.begin(), met.end(), [&](unsigned char m) { return (m & bits) == bits; });
         return trials == 0 ? 0 : static_cast<double>(count) / static_cast<double>(trials);
@@ -62,34 +66,34 @@ MonteCarlo run_monte_carlo(const Result& r) {
     const Yardstick yardstick = yardstick_of(cascade_of(r.exact));
     const Limits& limits = r.limits;
     const int count = r.built.count;
-    Columns c(static_cast<std::size_t>(r.trials.count), count);
-    for_each_block(c.trials, threads_of(r.trials), [&](std::size_t first, std::size_t end) {
+    Outcomes o(static_cast<std::size_t>(r.trials.count), count);
+    for_each_block(o.trials, threads_of(r.trials), [&](std::size_t first, std::size_t end) {
         for (std::size_t i = first; i < end; ++i) {
             const Cascade build = cascade_of(drawn(r.built, r.trials, i));
             const Measured m = measured(yardstick, build);
+            double* row = o.row(i);
             for (int s = 0; s < count; ++s) {
-                c.at(2 * s, i) = beyond_noise(m.sections[s].f0_hz / yardstick.figures[s].f0_hz - 1);
-                c.at(2 * s + 1, i) = beyond_noise(m.sections[s].q / yardstick.figures[s].q - 1);
+                row[2 * s] = beyond_noise(m.sections[s].f0_hz / yardstick.figures[s].f0_hz - 1);
+                row[2 * s + 1] = beyond_noise(m.sections[s].q / yardstick.figures[s].q - 1);
             }
-            const double passband_db = beyond_noise(m.deviation.pass_band_db);
-            c.at(2 * count, i) = beyond_noise(m.deviation.cutoff_shift);
-            c.at(2 * count + 1, i) = passband_db;
+            row[2 * count] = beyond_noise(m.deviation.cutoff_shift);
+            row[2 * count + 1] = beyond_noise(m.deviation.pass_band_db);
             const bool stop = !limits.stopband.given || -magnitude_db_at(build, limits.stopband.hz) >= limits.stopband.db;
-            const bool pass = limits.passband_db < 0 || passband_db <= limits.passband_db;
-            c.met[i] = static_cast<unsigned char>((stop ? 1 : 0) | (pass ? 2 : 0));
+            const bool pass = limits.passband_db < 0 || row[2 * count + 1] <= limits.passband_db;
+            o.met[i] = static_cast<unsigned char>((stop ? 1 : 0) | (pass ? 2 : 0));
         }
     });
     MonteCarlo mc;
     mc.trials = r.trials.count;
     for (int s = 0; s < count; ++s) {
-        mc.f0_change[s] = percentiles_of(c.column(2 * s));
-        mc.q_change[s] = percentiles_of(c.column(2 * s + 1));
+        mc.f0_change[s] = o.spread(static_cast<std::size_t>(2 * s));
+        mc.q_change[s] = o.spread(static_cast<std::size_t>(2 * s + 1));
     }
-    mc.cutoff_shift = percentiles_of(c.column(2 * count));
-    mc.passband_db = percentiles_of(c.column(2 * count + 1));
-    mc.stopband_share = c.share(1);
-    mc.passband_share = c.share(2);
-    mc.yield = c.share(3);
+    mc.cutoff_shift = o.spread(static_cast<std::size_t>(2 * count));
+    mc.passband_db = o.spread(static_cast<std::size_t>(2 * count + 1));
+    mc.stopband_share = o.share(1);
+    mc.passband_share = o.share(2);
+    mc.yield = o.share(3);
     return mc;
 }
 
