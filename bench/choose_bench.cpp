@@ -4,8 +4,8 @@
 // capacitors and E96 resistors, and with one series.
 #include <benchmark/benchmark.h>
 
-#include "design/choose.h"
-#include "design/result.h"
+#include "parts/choose.h"
+#include "result/result.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 // figures_of), on one core. How to build and run it: bench/CMakeLists.txt.
 #include <benchmark/benchmark.h>
 
-#include "design/montecarlo.h"
-#include "design/random.h"
+#include "tolerances/montecarlo.h"
+#include "tolerances/random.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ Result butterworth_lowpass(int order, int threads) {
 
 void montecarlo(benchmark::State& state) {
     const Result r = butterworth_lowpass(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    for (auto _ : state) benchmark::DoNotOptimize(run_monte_carlo(r));
+    for (auto _ : state) benchmark::DoNotOptimize(run_monte_carlo(r.exact, r.built, r.trials, r.limits));
     state.SetItemsProcessed(state.iterations() * trials);
     state.SetLabel(state.range(1) == 1 ? "1 thread" : "all threads");
 }

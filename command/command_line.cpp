@@ -8,10 +8,10 @@
 #include "console/file.h"
 #include "console/output.h"
 #include "console/terminal.h"
-#include "design/cutoff.h"
-#include "design/montecarlo.h"
-#include "design/result.h"
-#include "design/stopband.h"
+#include "analysis/cutoff.h"
+#include "tolerances/montecarlo.h"
+#include "result/result.h"
+#include "analysis/stopband.h"
 #include "report/bom.h"
 #include "report/families.h"
 #include "report/names.h"
@@ -122,7 +122,7 @@ int write_design(const Request& request) {
     if (!within_single_precision(result)) return refuse_beyond_single_precision(asked.kind);
     result.trials = request.trials;
     // The response shows the builds' band alone.
-    if (request.trials.count > 0 && request.format != Format::response) result.monte_carlo = run_monte_carlo(result);
+    if (request.trials.count > 0 && request.format != Format::response) result.monte_carlo = run_monte_carlo(result.exact, result.built, result.trials, result.limits);
     if (const std::string warnings = implausible_elements(result, request.equal_prefix == 6); !warnings.empty())
         tell(warnings);
     if (!request.plot.empty() && !write_plot(request, result)) return 1;

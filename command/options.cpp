@@ -11,7 +11,7 @@
 #include "command/request.h"
 #include "command/values.h"
 #include "console/file.h"
-#include "design/design.h"
+#include "filter/design.h"
 #include "report/names.h"
 
 namespace quelvane {

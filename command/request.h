@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "design/limits.h"
-#include "design/response.h"
-#include "design/series.h"
-#include "design/requirements.h"
+#include "analysis/limits.h"
+#include "tolerances/trials.h"
+#include "analysis/response.h"
+#include "parts/series.h"
+#include "filter/requirements.h"
 
 namespace quelvane {
 

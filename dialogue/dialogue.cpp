@@ -6,7 +6,7 @@
 #include "console/input.h"
 #include "console/output.h"
 #include "console/terminal.h"
-#include "design/elements.h"
+#include "filter/elements.h"
 #include "report/search_data.h"
 
 namespace quelvane {

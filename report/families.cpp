@@ -1,7 +1,7 @@
 #include "report/families.h"
 
-#include "design/cutoff.h"
-#include "design/stopband.h"
+#include "analysis/cutoff.h"
+#include "analysis/stopband.h"
 #include "report/names.h"
 #include "report/quantity.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "design/limits.h"
-#include "design/requirements.h"
+#include "analysis/limits.h"
+#include "filter/requirements.h"
 
 namespace quelvane {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
-#include "design/cutoff.h"
+#include "analysis/cutoff.h"
 #include "report/names.h"
 #include "report/quantity.h"
 

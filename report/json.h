@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "design/result.h"
+#include "result/result.h"
 
 namespace quelvane {
 

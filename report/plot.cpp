@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "design/montecarlo.h"
-#include "design/response.h"
+#include "tolerances/montecarlo.h"
+#include "analysis/response.h"
 #include "report/names.h"
 #include "report/quantity.h"
 
@@ -388,7 +388,7 @@ std::string plot_svg(const Result& r, int per_decade) {
     if (r.trials.count > 0) {
         std::vector<double> hz(curves.points.size());
         for (std::size_t i = 0; i < hz.size(); ++i) hz[i] = curves.points[i].hz;
-        const Band band = band_of(r, hz);
+        const Band band = band_of(r.built, r.trials, hz);
         add_band(svg, curves, band, a, true);
         add_band(svg, curves, band, a, false);
     }

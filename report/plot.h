@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "design/response.h"
-#include "design/result.h"
+#include "analysis/response.h"
+#include "result/result.h"
 
 namespace quelvane {
 

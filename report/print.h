@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "design/calcul.h"
+#include "filter/calcul.h"
 
 namespace quelvane {
 

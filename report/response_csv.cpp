@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "design/montecarlo.h"
-#include "design/response.h"
+#include "tolerances/montecarlo.h"
+#include "analysis/response.h"
 #include "report/quantity.h"
 
 namespace quelvane {
@@ -48,7 +48,7 @@ std::string response_csv(const Result& r, int per_decade) {
     const Cascade i = ideal != nullptr ? cascade_of(*ideal) : Cascade{};
     const std::vector<double> sweep = sweep_of(built.cutoff_hz, per_decade);
     out.reserve(sweep.size() * (ideal != nullptr ? 96 : 56));
-    const Band band = trials ? band_of(r, sweep, false) : Band{};
+    const Band band = trials ? band_of(r.built, r.trials, sweep, false) : Band{};
     for (std::size_t k = 0; k < sweep.size(); ++k) {
         const double hz = sweep[k];
         add_number(out, hz);

@@ -1,6 +1,6 @@
 #include "report/search_data.h"
 
-#include "design/calcul.h"
+#include "filter/calcul.h"
 #include "report/print.h"
 
 namespace quelvane {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/design.h"
+#include "filter/design.h"
 
 namespace quelvane {
 

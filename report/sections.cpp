@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string_view>
 
-#include "design/cutoff.h"
-#include "design/response.h"
+#include "analysis/cutoff.h"
+#include "analysis/response.h"
 
 #include "console/output.h"
 #include "report/names.h"

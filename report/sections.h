@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/result.h"
+#include "result/result.h"
 
 namespace quelvane {
 

@@ -2,8 +2,8 @@
 
 #include <numbers>
 
-#include "design/random.h"
-#include "design/table.h"
+#include "tolerances/random.h"
+#include "filter/table.h"
 
 namespace test {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "design/design.h"
+#include "filter/design.h"
 
 namespace test {
 

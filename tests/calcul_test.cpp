@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "design/calcul.h"
+#include "filter/calcul.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "circuit.h"
-#include "design/choose.h"
-#include "design/denominator.h"
-#include "design/response.h"
+#include "parts/choose.h"
+#include "filter/denominator.h"
+#include "analysis/response.h"
 
 namespace {
 

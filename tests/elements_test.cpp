@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "design/design.h"
-#include "design/table.h"
+#include "filter/design.h"
+#include "filter/table.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "builds.h"
-#include "design/measure.h"
+#include "tolerances/measure.h"
 
 namespace {
 

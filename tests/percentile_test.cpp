@@ -9,8 +9,8 @@
 #include <limits>
 #include <vector>
 
-#include "design/percentile.h"
-#include "design/random.h"
+#include "tolerances/percentile.h"
+#include "tolerances/random.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "design/logarithm.h"
-#include "design/random.h"
+#include "numeric/logarithm.h"
+#include "tolerances/random.h"
 
 namespace {
 

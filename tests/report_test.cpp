@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "design/table.h"
+#include "filter/table.h"
 #include "encodings.h"
 #include "locales.h"
 #include "process.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "design/series.h"
+#include "parts/series.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "design/table.h"
+#include "filter/table.h"
 #include "poles.h"
 
 namespace {

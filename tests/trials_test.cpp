@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "builds.h"
-#include "design/measure.h"
-#include "design/trials.h"
+#include "tolerances/measure.h"
+#include "tolerances/blocks.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "command/request.h"
 #include "command/values.h"
-#include "design/series.h"
+#include "parts/series.h"
 #include "console/echo.h"
 #include "console/input.h"
 #include "console/keys.h"

@@ -1,0 +1,159 @@
+#include "analysis/response.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace quelvane {
+
+namespace {
+
+// The per_decade-th root of ten, by Newton's method from above, where it
+// falls without a turn.
+double root_of_ten(int per_decade) {
+    double x = 1 + 3.0 / per_decade;
+    for (int i = 0; i < 60; ++i) {
+        double power = 1;
+        for (int j = 0; j < per_decade - 1; ++j) power *= x;
+        x -= (power * x - 10) / (per_decade * power);
+    }
+    return x;
+}
+
+constexpr double degrees_per_radian = 180 / std::numbers::pi;
+
+}  // namespace
+
+std::vector<double> sweep_of(double cutoff_hz, int per_decade) {
+    const double step = root_of_ten(per_decade);
+    std::vector<double> sweep;
+    sweep.reserve(static_cast<std::size_t>(4 * per_decade + 1));
+    // Whole decades exactly, the steps between them by multiplication.
+    double decade = cutoff_hz / 100;
+    for (int d = 0; d <= 4; ++d, decade *= 10) {
+        double hz = decade;
+        for (int s = 0; s < (d < 4 ? per_decade : 1); ++s, hz *= step) sweep.push_back(hz);
+    }
+    return sweep;
+}
+
+Cascade cascade_of(const Design& design) {
+    Cascade c;
+    c.count = design.count;
+    c.lowpass = design.kind == Kind::lowpass;
+    c.scale_hz = design.count > 0 ? design.sections[0].scale_hz : design.cutoff_hz;
+    for (int i = 0; i < c.count; ++i) {
+        c.sections[i] = transfer_function(design.sections[i]);
+        c.orders[i] = design.sections[i].order;
+    }
+    return c;
+}
+
+// Each section's H = N(x) / D(x) with x = j f / fc. N is a positive constant
+// (low-pass) or a positive constant times x to the section's order
+// (high-pass), so its phase is 0 or the order times 90 degrees. D is a
+// Hurwitz polynomial: its phase rises from 0 without a turn back, by 90
+// degrees a degree, so for a degree of three at most it lies in [0, 2 pi)
+// and atan2 gives it but for a whole turn. Its group delay is
+// Re(D'(x) / D(x)) / (2 pi fc).
+Response response_at(const Cascade& c, double hz, bool with_phase) {
+    Response r;
+    r.hz = hz;
+    const Complex x(0, hz / c.scale_hz);
+    double power = 1, phase = 0, delay = 0;
+    for (int i = 0; i < c.count; ++i) {
+        const auto [d, slope] = evaluated_at(c.sections[i].denominator, x);
+        const double d_norm = std::norm(d);
+        power *= std::norm(value_at(c.sections[i].numerator, x)) / d_norm;
+        // Re(D' / D) without a complex division.
+        delay += (slope.real() * d.real() + slope.imag() * d.imag()) / d_norm;
+        if (!with_phase) continue;
+        double turned = std::atan2(d.imag(), d.real());
+        if (turned < 0) turned += 2 * std::numbers::pi;
+        phase += (c.lowpass ? 0 : c.orders[i] * std::numbers::pi / 2) - turned;
+    }
+    r.magnitude_db = 10 * std::log10(power);
+    r.phase_deg = phase * degrees_per_radian;
+    r.group_delay_s = delay / (2 * std::numbers::pi * c.scale_hz);
+    return r;
+}
+
+double power_at(const Cascade& c, double hz) {
+    const Complex x(0, hz / c.scale_hz);
+    double power = 1;
+    for (int i = 0; i < c.count; ++i)
+        power *= std::norm(value_at(c.sections[i].numerator, x)) / std::norm(value_at(c.sections[i].denominator, x));
+    return power;
+}
+
+// A fine sweep finds the step, halving finds the point: by arithmetic and
+// square roots alone, so that it is the same to the last digit wherever the
+// program runs.
+double edge_at(const Cascade& cascade, double level, double from_hz) {
+    const bool low = cascade.lowpass;
+    const auto passes = [&](double hz) { return power_at(cascade, hz) >= level; };
+    // From a decade inside the stop band toward the pass band.
+    constexpr int per_decade = 200;
+    const double factor = root_of_ten(per_decade);
+    double outer = low ? from_hz * 10 : from_hz / 10;
+    double inner = outer;
+    for (int i = 0; i < 2 * per_decade && !passes(inner); ++i) {
+        outer = inner;
+        inner = low ? inner / factor : inner * factor;
+    }
+    for (int i = 0; i < 50; ++i) {
+        const double middle = std::sqrt(inner * outer);
+        (passes(middle) ? inner : outer) = middle;
+    }
+    return std::sqrt(inner * outer);
+}
+
+double delay_at(const Cascade& c, double hz) {
+    const Complex x(0, hz / c.scale_hz);
+    double delay = 0;
+    for (int i = 0; i < c.count; ++i) {
+        const auto [d, slope] = evaluated_at(c.sections[i].denominator, x);
+        delay += (slope.real() * d.real() + slope.imag() * d.imag()) / std::norm(d);
+    }
+    return delay / (2 * std::numbers::pi * c.scale_hz);
+}
+
+// Golden-section search on a logarithmic scale.
+double delay_peak_hz(const Cascade& cascade, double low_hz, double high_hz) {
+    const auto delay = [&](double log_hz) { return delay_at(cascade, std::exp(log_hz)); };
+    const double shrink = (std::sqrt(5.0) - 1) / 2;
+    double a = std::log(low_hz), b = std::log(high_hz);
+    double c = b - shrink * (b - a), d = a + shrink * (b - a);
+    double at_c = delay(c), at_d = delay(d);
+    // Far below a point's width on the picture.
+    for (int i = 0; i < 40; ++i) {
+        if (at_c > at_d) {
+            b = d, d = c, at_d = at_c;
+            c = b - shrink * (b - a), at_c = delay(c);
+        } else {
+            a = c, c = d, at_c = at_d;
+            d = a + shrink * (b - a), at_d = delay(d);
+        }
+    }
+    return std::exp((a + b) / 2);
+}
+
+Deviation deviation_of(const Design& built, const Design& ideal) {
+    const Cascade b = cascade_of(built), i = cascade_of(ideal);
+    const double fc = ideal.cutoff_hz;
+    Deviation d;
+    d.cutoff_shift = edge_at(b, power_at(i, fc), fc) / fc - 1;
+    double hz[pass_band_points];
+    pass_band_hz(fc, built.kind, hz);
+    for (double f : hz)
+        d.pass_band_db = std::max(d.pass_band_db, std::abs(response_at(b, f, false).magnitude_db - response_at(i, f, false).magnitude_db));
+    return d;
+}
+
+void pass_band_hz(double cutoff_hz, Kind kind, double hz[pass_band_points]) {
+    const double factor = std::pow(10.0, 3.0 / (pass_band_points - 1));
+    hz[0] = kind == Kind::lowpass ? cutoff_hz / 1000 : cutoff_hz * 1000;
+    for (int k = 1; k < pass_band_points; ++k) hz[k] = kind == Kind::lowpass ? hz[k - 1] * factor : hz[k - 1] / factor;
+}
+
+}  // namespace quelvane

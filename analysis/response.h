@@ -1,0 +1,69 @@
+// What the whole cascade does to a sine: its magnitude, phase and group
+// delay, from each section's own transfer function.
+#pragma once
+
+#include <vector>
+
+#include "filter/design.h"
+
+namespace quelvane {
+
+struct Response {
+    double hz = 0;
+    double magnitude_db = 0;
+    double phase_deg = 0;      // unwrapped: 0 at DC for a low-pass design
+    double group_delay_s = 0;
+};
+
+// The cascade of a design, ready to be evaluated at any frequency.
+struct Cascade {
+    TransferFunction sections[most_sections];
+    int orders[most_sections] = {};
+    int count = 0;
+    bool lowpass = true;
+    double scale_hz = 1;
+};
+
+Cascade cascade_of(const Design& design);
+
+// The phase is left at 0 without with_phase, which costs the most.
+Response response_at(const Cascade& cascade, double hz, bool with_phase = true);
+
+constexpr int default_points_per_decade = 50;
+
+// The sweep's frequencies: per_decade points a decade, from two decades
+// below the cutoff to two above, both ends included.
+std::vector<double> sweep_of(double cutoff_hz, int per_decade = default_points_per_decade);
+
+// The power gain, |H| squared: what the magnitude is without a logarithm.
+double power_at(const Cascade& cascade, double hz);
+
+// Where the power gain first reaches level on the way from the stop band
+// into the pass band, looked for from a decade beyond from_hz: above it for a
+// low-pass design, below it for a high-pass one.
+double edge_at(const Cascade& cascade, double level, double from_hz);
+
+// The group delay alone, as response_at has it, for a search.
+double delay_at(const Cascade& cascade, double hz);
+
+// The frequency of the group delay's greatest value between low_hz and
+// high_hz, where it has one peak.
+double delay_peak_hz(const Cascade& cascade, double low_hz, double high_hz);
+
+// How far standard values move the built filter from the ideal one: the
+// shift of the frequency where the magnitude falls to the level the ideal
+// one has at the cutoff, and the largest difference of the magnitudes
+// across the pass band.
+struct Deviation {
+    double cutoff_shift = 0;  // a fraction: 0.01 is 1 % higher
+    double pass_band_db = 0;
+};
+
+Deviation deviation_of(const Design& built, const Design& ideal);
+
+// The points the pass band is compared at: three decades inside it up to
+// the cutoff, finely.
+constexpr int pass_band_points = 601;
+void pass_band_hz(double cutoff_hz, Kind kind, double hz[pass_band_points]);
+
+}  // namespace quelvane

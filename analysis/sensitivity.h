@@ -1,0 +1,18 @@
+// How much a section's f0 and Q move per part: the classical sensitivity
+// S = d ln y / d ln x, at the parts as built.
+#pragma once
+
+#include "filter/section.h"
+
+namespace quelvane {
+
+struct Sensitivity {
+    double f0 = 0, q = 0;
+};
+
+// For the section's parts in the order parts_of lists them. A three-pole
+// section's f0 and Q are those of its pole pair; reference tells its poles
+// apart as figures_of does.
+void sensitivities_of(const Section& section, Sensitivity out[6], const Figures* reference = nullptr);
+
+}  // namespace quelvane

@@ -1,0 +1,36 @@
+// A built filter as a value: its sections, each with its own parts. The
+// exact design comes from the requirements; rounding, choosing parts or a
+// tolerance draw each take one and give another.
+#pragma once
+
+#include "filter/elements.h"
+#include "filter/section.h"
+
+namespace quelvane {
+
+constexpr int most_sections = 5;
+
+struct Design {
+    Family family = Family::butterworth;
+    Kind kind = Kind::lowpass;
+    int order = 2;
+    double cutoff_hz = 0;  // the cutoff its responses are told from
+    int count = 0;         // sections
+    Section sections[most_sections];
+};
+
+// The exact design of the requirements: every series part the equal
+// element, the others the element values c.
+Design synthesized(const Requirements& asked, const Elements& elements);
+Design synthesized(const Requirements& asked);
+
+// Every part of the design, section by section, each section's series parts
+// first; returns their number.
+int parts_of(const Design& design, Part parts[20]);
+
+// The i-th element value in the table's numbering (1 to order): the part
+// that c[i] stands for.
+const Part& element(const Design& design, int i);
+Part& element(Design& design, int i);
+
+}  // namespace quelvane

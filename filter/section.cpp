@@ -1,0 +1,194 @@
+#include "filter/section.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace quelvane {
+
+namespace {
+
+constexpr double two_pi = 2 * std::numbers::pi;
+
+// Admittances scaled so that they come near one: a low-pass section's by its
+// first resistor, a high-pass section's by the impedance of its first
+// capacitor at the scale frequency. Scaling every admittance alike leaves H
+// unchanged; equal series parts then have an admittance of exactly one.
+Polynomial series_admittance(const Section& s, int i) {
+    const double ratio = s.kind == Kind::lowpass ? s.series[0].value / s.series[i].value
+                                                 : s.series[i].value / s.series[0].value;
+    return s.kind == Kind::lowpass ? constant(ratio) : monomial(ratio);
+}
+
+Polynomial element_admittance(const Section& s, int i) {
+    const double w = two_pi * s.scale_hz;
+    const double first = s.series[0].value, value = s.element[i].value;
+    return s.kind == Kind::lowpass ? monomial(w * first * value) : constant(1 / (w * first * value));
+}
+
+// Node equations solved for the output; the follower's gain K is w / (x + w)
+// (w the scaled gain-bandwidth), or one when w is 0. Two poles: series Y1,
+// Y2, feedback Y3, shunt Y4.
+TransferFunction two_pole(const Section& s, double w) {
+    const Polynomial y1 = series_admittance(s, 0), y2 = series_admittance(s, 1);
+    const Polynomial y3 = element_admittance(s, 0), y4 = element_admittance(s, 1);
+    const Polynomial ideal = y1 * y2 + y1 * y4 + y2 * y4 + y3 * y4;
+    if (w == 0) return {y1 * y2, ideal};
+    const Polynomial x_plus_w = Polynomial{{w, 1}, 1};
+    return {constant(w) * y1 * y2, x_plus_w * ideal + monomial(1) * y2 * y3};
+}
+
+// Three poles: series Y1, Y2, Y3; shunt Y4 at the first junction, feedback
+// Y5, shunt Y6 at the amplifier input.
+TransferFunction three_pole(const Section& s, double w) {
+    const Polynomial y1 = series_admittance(s, 0), y2 = series_admittance(s, 1), y3 = series_admittance(s, 2);
+    const Polynomial y4 = element_admittance(s, 0), y5 = element_admittance(s, 1), y6 = element_admittance(s, 2);
+    const Polynomial input = y1 + y2 + y4;
+    const Polynomial inner = (y3 + y6) * (y2 + y3 + y5);
+    if (w == 0) return {y1 * y2 * y3, (inner - y3 * (y3 + y5)) * input - (y3 + y6) * y2 * y2};
+    const Polynomial x_plus_w = Polynomial{{w, 1}, 1};
+    const Polynomial around = x_plus_w * (inner - y3 * y3) - constant(w) * y3 * y5;
+    return {constant(w) * y1 * y2 * y3, around * input - x_plus_w * (y3 + y6) * y2 * y2};
+}
+
+double ratio_distance(double a, double b) { return std::abs(std::log(a / b)); }
+
+// The poles a section's figures come from, in x: its order's worth of them,
+// nearest to zero first. With a single-pole op-amp the denominator has one
+// more, the op-amp's own, and it is the farthest. A three-pole section's
+// real pole is one of them; the others are its pair.
+struct Kept {
+    Complex roots[3];
+    int count = 0;
+    int real = -1;
+};
+
+// The real pole is the real one beside a complex pair; when all three are
+// real, the one nearest to the reference's.
+int real_pole_of(const Kept& k, double scale_hz, const Figures* reference) {
+    for (int i = 0; i < 3; ++i)
+        if (k.roots[i].imag() == 0.0 && (k.roots[(i + 1) % 3].imag() != 0.0 || k.roots[(i + 2) % 3].imag() != 0.0))
+            return i;
+    int real = 0;
+    if (reference != nullptr)
+        for (int i = 1; i < 3; ++i)
+            if (ratio_distance(magnitude(k.roots[i]) * scale_hz, reference->pole_hz) <
+                ratio_distance(magnitude(k.roots[real]) * scale_hz, reference->pole_hz))
+                real = i;
+    return real;
+}
+
+Kept kept_poles(const Section& section, double gbw_hz) {
+    Complex roots[Polynomial::most];
+    const int count = roots_of(transfer_function(section, gbw_hz).denominator, roots);
+    for (int i = 1; i < count; ++i)
+        for (int j = i; j > 0 && std::norm(roots[j]) < std::norm(roots[j - 1]); --j) std::swap(roots[j], roots[j - 1]);
+    Kept kept;
+    kept.count = std::min(count, section.order);
+    for (int i = 0; i < kept.count; ++i) kept.roots[i] = roots[i];
+    return kept;
+}
+
+Kept kept_poles(const Section& section, double gbw_hz, const Figures* reference) {
+    Kept kept = kept_poles(section, gbw_hz);
+    if (kept.count == 3) kept.real = real_pole_of(kept, section.scale_hz, reference);
+    return kept;
+}
+
+Figures figures_from(const Kept& k, double scale_hz) {
+    Complex pair[2];
+    int paired = 0;
+    for (int i = 0; i < k.count && paired < 2; ++i)
+        if (i != k.real) pair[paired++] = k.roots[i];
+    Figures f;
+    if (k.real >= 0) f.pole_hz = magnitude(k.roots[k.real]) * scale_hz;
+    if (paired == 2) {
+        const double w0 = std::sqrt(magnitude(pair[0] * pair[1]));
+        f.f0_hz = w0 * scale_hz;
+        f.q = w0 / -(pair[0] + pair[1]).real();
+    }
+    return f;
+}
+
+// Whether two of the poles are within a tenth of their size of each other.
+bool nearly_coincide(const Kept& k) {
+    for (int i = 0; i < k.count; ++i)
+        for (int j = i + 1; j < k.count; ++j)
+            if (magnitude(k.roots[i] - k.roots[j]) < 0.1 * magnitude(k.roots[i])) return true;
+    return false;
+}
+
+// The poles with a finite GBW, each in the place of the ideal one it moved
+// from, so that the real pole stays the real pole and the pair the pair.
+// Newton's method follows a pole from where it was, cheaply; poles that
+// (nearly) coincide split instead, where it stands still, so for them all
+// roots are found and each ideal pole takes the nearest.
+Kept moved_poles(const Section& section, double gbw_hz, const Kept& ideal, bool close) {
+    Kept moved = ideal;
+    if (!close) {
+        const Polynomial denominator = transfer_function(section, gbw_hz).denominator;
+        for (int i = 0; i < ideal.count; ++i) moved.roots[i] = root_near(denominator, ideal.roots[i]);
+        return moved;
+    }
+    const Kept found = kept_poles(section, gbw_hz);
+    bool taken[3] = {};
+    for (int i = 0; i < ideal.count; ++i) {
+        int nearest = -1;
+        for (int j = 0; j < found.count; ++j)
+            if (!taken[j] &&
+                (nearest < 0 || std::norm(found.roots[j] - ideal.roots[i]) < std::norm(found.roots[nearest] - ideal.roots[i])))
+                nearest = j;
+        if (nearest < 0) break;
+        taken[nearest] = true;
+        moved.roots[i] = found.roots[nearest];
+    }
+    return moved;
+}
+
+}  // namespace
+
+int parts_of(const Section& section, Part parts[6]) {
+    int count = 0;
+    for (int i = 0; i < section.order; ++i) parts[count++] = section.series[i];
+    for (int i = 0; i < section.order; ++i) parts[count++] = section.element[i];
+    return count;
+}
+
+TransferFunction transfer_function(const Section& section, double gbw_hz) {
+    const double w = gbw_hz / section.scale_hz;
+    return section.order == 3 ? three_pole(section, w) : two_pole(section, w);
+}
+
+Figures figures_of(const Section& section, double gbw_hz, const Figures* reference) {
+    return figures_from(kept_poles(section, gbw_hz, reference), section.scale_hz);
+}
+
+double required_gbw(const Section& section, const Figures* reference) {
+    const Kept ideal_poles = kept_poles(section, 0, reference);
+    const Figures ideal = figures_from(ideal_poles, section.scale_hz);
+    const bool close = nearly_coincide(ideal_poles);
+    const auto deviation = [&](double gbw) {
+        const Figures f = figures_from(moved_poles(section, gbw, ideal_poles, close), section.scale_hz);
+        double worst = std::max(std::abs(f.f0_hz / ideal.f0_hz - 1), std::abs(f.q / ideal.q - 1));
+        if (section.order == 3) worst = std::max(worst, std::abs(f.pole_hz / ideal.pole_hz - 1));
+        return worst;
+    };
+    const auto enough = [&](double gbw) { return deviation(gbw) <= 0.01; };
+    // Far above the poles the deviation falls about as 1/GBW (as its square
+    // root where poles coincide): one look there tells about where it reaches
+    // 1 %. Bracket that, widening as far as it takes, then halve the bracket
+    // on a logarithmic scale.
+    const double far = 1000 * std::max(ideal.f0_hz, ideal.pole_hz);
+    const double estimate = far * std::max(deviation(far) / 0.01, 1e-3);
+    double low = estimate / 1.25, high = estimate * 1.25;
+    for (int i = 0; i < 60 && !enough(high); ++i) low = high, high *= 2;
+    for (int i = 0; i < 60 && enough(low); ++i) high = low, low /= 2;
+    while (high / low > 1 + 1e-5) {
+        const double middle = std::sqrt(low * high);
+        (enough(middle) ? high : low) = middle;
+    }
+    return high;
+}
+
+}  // namespace quelvane

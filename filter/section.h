@@ -1,0 +1,67 @@
+// One amplifier stage of the cascade, from its element values: its transfer
+// function, the poles it realizes, and the op-amp it needs.
+#pragma once
+
+#include "numeric/polynomial.h"
+#include "filter/requirements.h"
+
+namespace quelvane {
+
+enum class Role { series, feedback, shunt };
+
+// One resistor or capacitor of the filter, by its reference: R3 is
+// {'R', 3}. The series parts are numbered along the signal path, the others
+// in the table's order.
+struct Part {
+    char letter = 'R';  // 'R' or 'C'
+    int number = 0;
+    Role role = Role::series;
+    double value = 0;  // ohms or farads
+
+    bool resistor() const { return letter == 'R'; }
+};
+
+struct Section {
+    Kind kind = Kind::lowpass;
+    int order = 2;  // 2, or 3 for the three-pole section
+    // Along the signal path: resistors (low-pass) or capacitors (high-pass).
+    Part series[3];
+    // In the table's order: feedback, shunt; or, three-pole, the shunt at
+    // the first junction, feedback, the shunt at the amplifier input.
+    // Capacitors (low-pass) or resistors (high-pass).
+    Part element[3];
+    double scale_hz = 1;  // the design's table cutoff, to which frequencies are scaled
+};
+
+// The section's parts, the series ones first, then the others; returns
+// their number (twice the order).
+int parts_of(const Section& section, Part parts[6]);
+
+// H(s) = numerator(x) / denominator(x) with x = s / (2 pi scale_hz).
+struct TransferFunction {
+    Polynomial numerator, denominator;
+};
+
+// With an ideal op-amp (gbw_hz 0), or a single-pole one, A(s) = 2 pi gbw / s,
+// as the unity-gain follower.
+TransferFunction transfer_function(const Section& section, double gbw_hz = 0);
+
+// What a section realizes: the three-pole section's real pole, and the
+// natural frequency and Q of its pole pair (which may be two real poles).
+struct Figures {
+    double pole_hz = 0;  // three-pole sections only
+    double f0_hz = 0;
+    double q = 0;
+};
+
+// With a single-pole op-amp the denominator has one more, far pole, which
+// is left out. When a three-pole section has only real poles, its real
+// pole is the one nearest to the reference's.
+Figures figures_of(const Section& section, double gbw_hz = 0, const Figures* reference = nullptr);
+
+// The least gain-bandwidth product at which every figure of the section
+// stays within 1 % of its value with an ideal op-amp; the figures as
+// figures_of tells them with reference.
+double required_gbw(const Section& section, const Figures* reference = nullptr);
+
+}  // namespace quelvane

@@ -1,0 +1,57 @@
+// Parts a buyer can order that keep the exact design's response: the
+// capacitors from one series, the resistors from another.
+//
+// With both series, each section tries capacitors five series steps each
+// way around the exact ones (low-pass: around its element values;
+// high-pass: around the equal series capacitor, each place on its own),
+// solves its resistors for the section's exact denominator (two poles in
+// closed form, three by a one-dimensional search) and tries the series
+// values on either side of each solved one (two each side for a low-pass
+// two-pole section). The combinations least off in f0, Q and pole to first
+// order are measured over the pass band; each section keeps its best two
+// dozen, and the sections are then chosen together (each in turn re-picked
+// with the others held, until nothing improves), so that their errors
+// cancel. With one series, the parts of its kind are the nearest values, or
+// the nearest neighbours that leave a solution, and the other kind is
+// solved exactly (in double precision: rounded to single, a high-Q
+// section's response would move by more than a micro-decibel), so the
+// response stays the exact one.
+//
+// Every part stays within a factor of three of the exact design's part at
+// its place; a section for which nothing does (or whose exact parts are not
+// positive) is the failure. Deviations within 1e-9 dB of each other are a
+// tie, which the smaller parts win (listed by reference: C1, C2, ... then
+// R1, R2, ..., compared in order), and only arithmetic and square roots
+// decide, so the same design gives the same parts on every machine.
+#pragma once
+
+#include "filter/design.h"
+#include "parts/series.h"
+
+namespace quelvane {
+
+// One built section against the exact one, as the chooser measured it.
+struct ChosenSection {
+    double pass_band_db = 0;  // the largest |dB difference| over the pass band's points
+    double f0_change = 0;     // built / exact - 1
+    double q_change = 0;
+    double pole_change = 0;  // the three-pole section's real pole; 0 for a two-pole one
+};
+
+struct ChosenParts {
+    // 1-based: the first section for which no combination within the
+    // bounds exists; 0 when every section has its parts.
+    int failed_section = 0;
+    Design built;  // the exact design's references and roles with the chosen values; the exact design on failure
+    ChosenSection sections[most_sections];
+    double pass_band_db = 0;  // the whole filter's, over the same points as deviation_of
+
+    bool chosen() const { return failed_section == 0; }
+};
+
+// Capacitors from E6, E12 or E24 and resistors from E24 to E192, or one of
+// them none (that kind solved exactly). With both none the exact design
+// comes back unchanged. No exceptions; a few milliseconds at most.
+ChosenParts choose_parts(const Design& exact, Series capacitors, Series resistors);
+
+}  // namespace quelvane

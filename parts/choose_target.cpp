@@ -1,0 +1,138 @@
+#include "parts/choose_target.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quelvane::choosing {
+
+namespace {
+
+constexpr double two_pi = 6.283185307179586;
+
+double power_at(const Denominator& d, double x2) {
+    const double real = 1 - d.d[2] * x2, imaginary = d.d[1] - d.d[3] * x2;  // the latter over x
+    return real * real + x2 * imaginary * imaginary;
+}
+
+// A high-pass section's gain far above the cutoff is one, so its numerator
+// is d[order] x^order: the built section's gain beside the exact one's.
+double gain_of(Kind kind, int order, const Denominator& d, const Denominator& exact) {
+    if (kind == Kind::lowpass) return 1;
+    const double g = d.d[order] / exact.d[order];
+    return g * g;
+}
+
+double ratio(double a, double b) { return a / b - 1; }
+
+// The figures' changes for a relative change h of each coefficient, what a
+// relative change h of each figure does to the pass band, and how much that
+// is at each point.
+void first_order(Target& t, const double hz[points], double scale_hz, double sensitivity[points]) {
+    constexpr double h = 1e-6;
+    const int figures = t.order == 3 ? 3 : 2;
+    for (int i = 0; i < t.order; ++i) {
+        Denominator d = t.denominator;
+        d.d[i + 1] *= 1 + h;
+        Shape moved;
+        double changes[3] = {};
+        if (shape_of(d, t.order, t.shape.pole, moved)) figure_changes(moved, t.shape, changes);
+        for (int f = 0; f < figures; ++f) t.figure_change[f][i] = changes[f] / h;
+    }
+    std::fill(sensitivity, sensitivity + points, 0.0);
+    const Denominator base = denominator_of(t.shape, t.order);
+    for (int f = 0; f < figures; ++f) {
+        Shape moved = t.shape;
+        (f == 0 ? moved.f0 : f == 1 ? moved.q : moved.pole) *= 1 + h;
+        const Denominator d = denominator_of(moved, t.order);
+        const double gain = gain_of(t.kind, t.order, d, base);
+        for (int k = 0; k < points; ++k) {
+            const double x = hz[k] / scale_hz;
+            const double change = std::abs(gain * power_at(base, x * x) / power_at(d, x * x) - 1) / h;
+            t.weight[f] = std::max(t.weight[f], change);
+            sensitivity[k] += change;
+        }
+    }
+}
+
+}  // namespace
+
+bool target_of(const Section& s, const double hz[points], Target& t, double sensitivity[points]) {
+    t.kind = s.kind;
+    t.order = s.order;
+    t.w = two_pi * s.scale_hz;
+    t.values = values_of(s);
+    for (int i = 0; i < s.order; ++i)
+        for (double v : {t.values.series[i], t.values.element[i]})
+            if (!(v > 0 && std::isfinite(v))) return false;
+    t.denominator = denominator_of(t.kind, t.order, t.values, t.w);
+    for (int i = 1; i <= t.order; ++i) t.inverse[i] = 1 / t.denominator.d[i];
+    const double near_pole = s.order == 3 ? figures_of(s).pole_hz / s.scale_hz : 0;
+    if (!shape_of(t.denominator, t.order, near_pole, t.shape)) return false;
+    first_order(t, hz, s.scale_hz, sensitivity);
+    return true;
+}
+
+void place_points(std::vector<Target>& targets, const std::vector<double>& sensitivity, const double hz[points]) {
+    // Each section's sensitivity against its own largest.
+    double score[points] = {};
+    for (std::size_t s = 0; s < targets.size(); ++s) {
+        const double* mine = sensitivity.data() + s * points;
+        const double most = *std::max_element(mine, mine + points);
+        for (int k = 0; k < points; ++k) score[k] = std::max(score[k], most > 0 ? mine[k] / most : 0);
+    }
+    int order[points];
+    for (int k = 0; k < points; ++k) order[k] = k;
+    std::sort(order, order + points, [&](int a, int b) { return score[a] != score[b] ? score[a] > score[b] : a < b; });
+    for (Target& t : targets)
+        for (int k = 0; k < points; ++k) {
+            const double x = hz[order[k]] / (t.w / two_pi);
+            t.x2[k] = x * x;
+            t.power[k] = power_at(t.denominator, t.x2[k]);
+        }
+}
+
+void ratios_of(const Target& t, const Denominator& d, double ratios[points]) {
+    const double gain = gain_of(t.kind, t.order, d, t.denominator);
+    for (int k = 0; k < points; ++k) ratios[k] = gain * t.power[k] / power_at(d, t.x2[k]);
+}
+
+// Every eighth point it looks whether it is past the limit.
+double worst_of(const double* ratios, double limit) {
+    double high = 1, low = 1;
+    for (int k = 0; k < points; ++k) {
+        high = std::max(high, ratios[k]), low = std::min(low, ratios[k]);
+        if (k % 8 == 7 && (high > limit || low * limit < 1)) return unbounded;
+    }
+    return std::max(high, 1 / low);
+}
+
+double worst_of(const Target& t, const Denominator& d, double ratios[points], double limit) {
+    const double gain = gain_of(t.kind, t.order, d, t.denominator);
+    double high = 1, low = 1;
+    // Sixteen points at a time, worked out together, then looked at.
+    for (int block = 0; block < points; block += 16) {
+        const int end = std::min(block + 16, points);
+        for (int k = block; k < end; ++k) ratios[k] = gain * t.power[k] / power_at(d, t.x2[k]);
+        for (int k = block; k < end; ++k) high = std::max(high, ratios[k]), low = std::min(low, ratios[k]);
+        if (high > limit || low * limit < 1) return unbounded;
+    }
+    return std::max(high, 1 / low);
+}
+
+double proxy_of(const Target& t, const Denominator& d) {
+    double proxy = 0;
+    for (int f = 0; f < 3; ++f) {
+        double change = 0;
+        for (int i = 0; i < t.order; ++i) change += t.figure_change[f][i] * (d.d[i + 1] * t.inverse[i + 1] - 1);
+        proxy += t.weight[f] * std::abs(change);
+    }
+    return proxy;
+}
+
+void figure_changes(const Shape& moved, const Shape& from, double changes[3]) {
+    changes[0] = ratio(moved.f0, from.f0);
+    changes[1] = ratio(moved.q, from.q);
+    changes[2] = from.pole > 0 ? ratio(moved.pole, from.pole) : 0;
+}
+
+}  // namespace quelvane::choosing

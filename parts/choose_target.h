@@ -1,0 +1,71 @@
+// What the parts chooser measures a candidate section against: the exact
+// section's denominator and figures, and its magnitude at the pass band's
+// points. A candidate's magnitude beside it is a power ratio at each point;
+// its deviation, the largest ratio either way, stays a ratio (of at least
+// one) until it is written in dB, so that only arithmetic decides.
+#pragma once
+
+#include <cmath>
+#include <vector>
+
+#include "filter/denominator.h"
+#include "analysis/response.h"
+
+namespace quelvane::choosing {
+
+constexpr int points = pass_band_points;
+constexpr double unbounded = 1e300;
+// 1e-9 dB as a ratio of powers, 10^(1e-10): deviations closer than this
+// are a tie.
+constexpr double tie = 1 + 2.302585092994046e-10;
+
+struct Target {
+    Kind kind = Kind::lowpass;
+    int order = 2;
+    double w = 1;  // rad/s of the unit of x
+    Values values;
+    Denominator denominator;
+    double inverse[4] = {};  // of its coefficients
+    Shape shape;
+    // The pass band's points in the order place_points gives them: x
+    // squared and the exact |D(jx)|^2 there.
+    double x2[points] = {};
+    double power[points] = {};
+    // A candidate's first-order deviation from its coefficients' relative
+    // changes: the fractional changes of f0, Q and pole they make (rows),
+    // each weighted by the most it moves ln |H|^2 in the pass band.
+    double figure_change[3][3] = {};
+    double weight[3] = {};
+};
+
+// The target of an exact section, and how much a change of its figures
+// moves its magnitude at each of the pass band's points hz; false when a
+// part is not positive and finite.
+bool target_of(const Section& section, const double hz[points], Target& target, double sensitivity[points]);
+
+// Gives every target the pass band's points in one order (so that ratios
+// multiply point by point), where any section is most sensitive first (so
+// that a measurement that cannot win stops early). sensitivity holds each
+// target's points after another's.
+void place_points(std::vector<Target>& targets, const std::vector<double>& sensitivity, const double hz[points]);
+
+// |H|^2 over the target's at every point.
+void ratios_of(const Target& target, const Denominator& d, double ratios[points]);
+
+// The deviation of ratios; unbounded as soon as it passes limit.
+double worst_of(const double* ratios, double limit = unbounded);
+
+// The deviation of a denominator from the target, its ratios written as
+// far as they are worked out; unbounded as soon as it passes limit.
+double worst_of(const Target& target, const Denominator& d, double ratios[points], double limit = unbounded);
+
+inline double db_of(double worst) { return 10 * std::log10(worst); }
+
+// A first-order estimate of a denominator's deviation from its f0, Q and
+// pole changes: to rank candidates before measuring any.
+double proxy_of(const Target& target, const Denominator& d);
+
+// Fractional changes of f0, Q and the real pole (0 without one).
+void figure_changes(const Shape& moved, const Shape& from, double changes[3]);
+
+}  // namespace quelvane::choosing

@@ -1,0 +1,578 @@
+#include "tolerances/measure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <tuple>
+#include <utility>
+
+#include "numeric/logarithm.h"
+
+namespace quelvane {
+
+namespace {
+
+// Where the C library picks among versions of a function at start-up
+// (glibc's ifunc, on x86-64), the pass band's loops have a version for
+// AVX2 too, twice as wide. Its operations are the same, point by point, so
+// are its results, to the bit.
+#if defined(__x86_64__) && defined(__GLIBC__) && (defined(__GNUC__) || defined(__clang__))
+#define QUELVANE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#define QUELVANE_INLINE_IN_CLONES [[gnu::always_inline]] inline
+#else
+#define QUELVANE_VECTOR_CLONES
+#define QUELVANE_INLINE_IN_CLONES inline
+#endif
+
+// 10^(1/200), correctly rounded: the step of both of deviation_of's sweeps,
+// here without the library's pow, whose last bit may differ by platform.
+constexpr double step = 0x1.02f6df015a0f1p+0;
+constexpr int bisections = 50;
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+// A real polynomial p ready for |p(jx)|^2 = e(u)^2 + u o(u)^2, u = x^2,
+// where p(jx) = e(u) + j x o(u): e from the even coefficients, o from the
+// odd ones, signs alternating.
+struct NormForm {
+    double even[4] = {}, odd[3] = {};
+    int degree = 0;
+};
+
+// The coefficients above the degree are not read.
+NormForm norm_form(const Polynomial& p) {
+    const double* c = p.c;
+    return {{c[0], -c[2], c[4], -c[6]}, {c[1], -c[3], c[5]}, p.degree};
+}
+
+template <int degree>
+QUELVANE_INLINE_IN_CLONES double norm_at(const NormForm& f, double u) {
+    constexpr int evens = degree / 2 + 1, odds = (degree + 1) / 2;
+    double e = f.even[evens - 1];
+    for (int m = evens - 2; m >= 0; --m) e = e * u + f.even[m];
+    if constexpr (odds == 0) {
+        return e * e;
+    } else {
+        double o = f.odd[odds - 1];
+        for (int m = odds - 2; m >= 0; --m) o = o * u + f.odd[m];
+        return e * e + u * (o * o);
+    }
+}
+
+// The degree a template argument, so that each loop below is straight
+// arithmetic over the points, which the compiler vectorizes.
+template <int degree>
+QUELVANE_INLINE_IN_CLONES void multiply_norms_of(NormForm f, const double* u, double* product, int count) {
+    for (int k = 0; k < count; ++k) product[k] *= norm_at<degree>(f, u[k]);
+}
+
+double norm(const NormForm& f, double u) {
+    switch (f.degree) {
+        case 0: return norm_at<0>(f, u);
+        case 1: return norm_at<1>(f, u);
+        case 2: return norm_at<2>(f, u);
+        case 3: return norm_at<3>(f, u);
+        case 4: return norm_at<4>(f, u);
+        case 5: return norm_at<5>(f, u);
+        default: return norm_at<6>(f, u);
+    }
+}
+
+// product[k] *= |p(j x_k)|^2 at every point.
+QUELVANE_INLINE_IN_CLONES void multiply_norms(const NormForm& f, const double* u, double* product, int count) {
+    switch (f.degree) {
+        case 0: return multiply_norms_of<0>(f, u, product, count);
+        case 1: return multiply_norms_of<1>(f, u, product, count);
+        case 2: return multiply_norms_of<2>(f, u, product, count);
+        case 3: return multiply_norms_of<3>(f, u, product, count);
+        case 4: return multiply_norms_of<4>(f, u, product, count);
+        case 5: return multiply_norms_of<5>(f, u, product, count);
+        default: return multiply_norms_of<6>(f, u, product, count);
+    }
+}
+
+// The product of a cascade's numerators, when each is c x^k alone, as in
+// every Sallen-Key section: |N|^2 = constant u^power.
+struct Monomial {
+    bool all = true;  // whether each numerator is such
+    double constant = 1;
+    int power = 0;
+};
+
+Monomial monomial_of(const Cascade& c) {
+    Monomial m;
+    for (int s = 0; s < c.count; ++s) {
+        const Polynomial& n = c.sections[s].numerator;
+        for (int i = 0; i < n.degree; ++i) m.all = m.all && n.c[i] == 0.0;
+        m.constant *= n.c[n.degree] * n.c[n.degree];
+        m.power += n.degree;
+    }
+    return m;
+}
+
+// A cascade ready to be evaluated at any u.
+struct Prepared {
+    NormForm numerators[most_sections], denominators[most_sections];
+    int count = 0;
+    int order = 0;  // the denominators' degrees together
+    Monomial numerator;
+};
+
+Prepared prepared(const Cascade& c) {
+    Prepared p;
+    p.count = c.count;
+    for (int s = 0; s < c.count; ++s) {
+        p.numerators[s] = norm_form(c.sections[s].numerator);
+        p.denominators[s] = norm_form(c.sections[s].denominator);
+        p.order += c.sections[s].denominator.degree;
+    }
+    p.numerator = monomial_of(c);
+    return p;
+}
+
+// |H(jx)|^2 at u = x^2.
+double power_at(const Prepared& p, double u) {
+    const Monomial& m = p.numerator;
+    double n = 1, d = 1;
+    if (m.all) {
+        n = m.constant;
+        for (int i = 0; i < m.power; ++i) n *= u;
+    }
+    for (int s = 0; s < p.count; ++s) {
+        if (!m.all) n *= norm(p.numerators[s], u);
+        d *= norm(p.denominators[s], u);
+    }
+    return n / d;
+}
+
+// The least and the greatest of values.
+QUELVANE_INLINE_IN_CLONES std::pair<double, double> extremes(const double* values, int count) {
+    double low = values[0], high = values[0];
+    for (int k = 1; k < count; ++k) {
+        low = values[k] < low ? values[k] : low;
+        high = values[k] > high ? values[k] : high;
+    }
+    return {low, high};
+}
+
+// The largest difference in dB between build and exact design over the
+// pass band, from the extremes of the ratio of their magnitudes: two
+// logarithms instead of two at every point. Not below 0 dB, where
+// deviation_of starts.
+QUELVANE_VECTOR_CLONES double pass_band_db(const Yardstick& y, const Prepared& build) {
+    constexpr int points = pass_band_points;
+    const double* u = y.pass_band_u.data();
+    double denominators[points], ratios[points];
+    std::fill_n(denominators, points, 1.0);
+    for (int s = 0; s < build.count; ++s) multiply_norms(build.denominators[s], u, denominators, points);
+    double low = 0, high = 0;
+    const Monomial& m = build.numerator;
+    if (m.all && y.exact_monomial && m.power == y.exact_power) {
+        // The powers of u are the same in both and cancel; the magnitudes'
+        // ratio is the numerators' constants' times the inverse of the
+        // denominators', whose extremes come from products alone, by the
+        // exact design's reciprocals.
+        for (int k = 0; k < points; ++k) ratios[k] = denominators[k] * y.exact_reciprocals[k];
+        const auto [least, greatest] = extremes(ratios, points);
+        const double constants = m.constant / y.exact_constant;
+        low = constants / greatest;
+        high = constants / least;
+    } else {
+        double numerators[points];
+        std::fill_n(numerators, points, 1.0);
+        for (int s = 0; s < build.count; ++s) multiply_norms(build.numerators[s], u, numerators, points);
+        for (int k = 0; k < points; ++k)
+            ratios[k] = numerators[k] * y.exact_denominators[k] / (y.exact_numerators[k] * denominators[k]);
+        std::tie(low, high) = extremes(ratios, points);
+    }
+    return std::max({0.0, decibels(high), -decibels(low)});
+}
+
+// Beyond which t each section's |D|^2 rises with t = u, or, reversed, its
+// |D|^2 / u^degree with t = 1/u: the largest root of the derivative of that
+// polynomial in t. +infinity where it is not worked out; -infinity where
+// it rises everywhere.
+double rises_beyond(const NormForm& d, bool reversed) {
+    if (d.degree < 2 || d.degree > 3) return infinity;
+    const double e0 = d.even[0], e1 = d.even[1], o0 = d.odd[0], o1 = d.degree == 3 ? d.odd[1] : 0;
+    double c[4] = {e0 * e0, 2 * e0 * e1 + o0 * o0, e1 * e1 + 2 * o0 * o1, o1 * o1};
+    const int degree = d.degree;
+    if (reversed) std::reverse(c, c + degree + 1);
+    if (!(c[degree] > 0)) return infinity;
+    if (degree == 2) return -c[1] / (2 * c[2]);
+    const double discriminant = c[2] * c[2] - 3 * c[3] * c[1];
+    if (discriminant < 0) return -infinity;
+    return (-c[2] + std::sqrt(discriminant)) / (3 * c[3]);
+}
+
+// How many of the sweep's first points lie where the build's magnitude is
+// known to rise monotonically toward the pass band (every section's |D|^2
+// rising): there the points that reach the level all come after those
+// that do not, and a search finds the first that does as a scan from the
+// start would. None unless each numerator is the plain low- or high-pass one.
+int monotone_points(const Yardstick& y, const Prepared& b, bool lowpass, double scale_hz) {
+    if (!b.numerator.all || b.numerator.power != (lowpass ? 0 : b.order)) return 0;
+    double beyond = -infinity;
+    for (int s = 0; s < b.count; ++s) {
+        const double t = rises_beyond(b.denominators[s], !lowpass);
+        if (!(t < infinity)) return 0;
+        beyond = std::max(beyond, t);
+    }
+    if (beyond == -infinity) return edge_steps;
+    // A margin far above the rounding of the root.
+    const double bound = beyond + 1e-9 * std::abs(beyond);
+    // t falls along the sweep, for both kinds.
+    const auto t_at = [&](int i) {
+        const double x = y.edge_hz[static_cast<std::size_t>(i)] / scale_hz;
+        return lowpass ? x * x : 1 / (x * x);
+    };
+    int inside = 0, outside = edge_steps;
+    while (inside < outside) {
+        const int middle = (inside + outside) / 2;
+        if (t_at(middle) > bound)
+            inside = middle + 1;
+        else
+            outside = middle;
+    }
+    return inside;
+}
+
+// The first point of deviation_of's sweep that reaches the level, as its
+// scan from the start finds it (edge_steps when none of its points does),
+// with how far the point and the one before it are above the level.
+struct Reached {
+    int first = 0;
+    double at_first = 0, at_before = 0;
+};
+
+// The first of the points 0 to count - 1 that reaches, where the points
+// that do come after those that do not: from a guess, in steps that double
+// away from it until a point on either side is found, then by halving, so
+// that a guess a few points off costs a few looks. count when none does.
+template <class At>
+Reached galloped(const At& at, int count, int guess) {
+    Reached r{count, 0, 0};
+    int fails = -1;
+    const auto look = [&](int i) {
+        const double at_i = at(i);
+        if (at_i >= 0)
+            r.first = i, r.at_first = at_i;
+        else
+            fails = i, r.at_before = at_i;
+        return at_i >= 0;
+    };
+    if (look(guess))
+        for (int step = 1; fails < 0 && r.first > 0; step *= 2) look(std::max(r.first - step, 0));
+    else
+        for (int step = 1; r.first == count && fails < count - 1; step *= 2) look(std::min(fails + step, count - 1));
+    while (fails >= 0 && r.first < count && r.first - fails > 1) look((fails + r.first) / 2);
+    return r;
+}
+
+template <class Excess>
+Reached first_reaching(const Yardstick& y, const Prepared& b, bool lowpass, double scale_hz, const Excess& excess) {
+    const auto at = [&](int i) { return excess(y.edge_hz[static_cast<std::size_t>(i)]); };
+    const int monotone = monotone_points(y, b, lowpass, scale_hz);
+    double at_before = 0;
+    if (monotone > 0) {
+        const Reached r = galloped(at, monotone, std::clamp(y.exact_edge_step, 0, monotone - 1));
+        if (r.first < monotone) return r;
+        at_before = r.at_before;
+    }
+    for (int i = monotone; i < edge_steps; ++i) {
+        const double at_i = at(i);
+        if (at_i >= 0) return {i, at_i, at_before};
+        at_before = at_i;
+    }
+    return {edge_steps, 0, at_before};
+}
+
+// Where excess, the magnitude less the level, changes sign between inner
+// (where it is not negative) and outer: regula falsi with the Illinois
+// rule, each step at least half the tolerance inside the interval, until
+// the interval is four ulps wide. deviation_of halves the interval fifty
+// times instead; both end at the crossing but for the last bits, this in a
+// handful of evaluations.
+template <class Excess>
+double crossing(const Excess& excess, double inner, double outer, double at_inner, double at_outer) {
+    const double tolerance = 4 * std::numeric_limits<double>::epsilon() * inner;
+    int last = 0;  // which end moved last: 1 inner, -1 outer
+    for (int i = 0; i < 100 && std::abs(outer - inner) > tolerance; ++i) {
+        const double low = std::min(inner, outer) + tolerance / 2, high = std::max(inner, outer) - tolerance / 2;
+        const double next = std::clamp(inner - at_inner * (outer - inner) / (at_outer - at_inner), low, high);
+        const double at_next = excess(next);
+        if (at_next >= 0) {
+            inner = next, at_inner = at_next;
+            if (last == 1) at_outer /= 2;
+            last = 1;
+        } else {
+            outer = next, at_outer = at_next;
+            if (last == -1) at_inner /= 2;
+            last = -1;
+        }
+    }
+    return std::sqrt(inner * outer);
+}
+
+// deviation_of's own fifty halvings, for the interval whose inner end it
+// never looked at (no point of the sweep reached the level). They stop
+// early once they stand still, which changes nothing.
+template <class Reaches>
+double halvings(const Reaches& reaches, double inner, double outer) {
+    for (int i = 0; i < bisections; ++i) {
+        const double middle = std::sqrt(inner * outer);
+        double& side = reaches(middle) ? inner : outer;
+        if (side == middle) break;
+        side = middle;
+    }
+    return std::sqrt(inner * outer);
+}
+
+// deviation_of's edge: the first point of the sweep that reaches the
+// level, then the crossing between it and the point before.
+double edge_hz(const Yardstick& y, const Prepared& b, bool lowpass, double scale_hz) {
+    const auto excess = [&](double hz) {
+        const double x = hz / scale_hz;
+        return power_at(b, x * x) - y.level;
+    };
+    const auto reaches = [&](double hz) { return excess(hz) >= 0; };
+    const Reached r = first_reaching(y, b, lowpass, scale_hz, excess);
+    const double inner = y.edge_hz[static_cast<std::size_t>(r.first)];
+    if (r.first == 0) return inner;
+    const double outer = y.edge_hz[static_cast<std::size_t>(r.first - 1)];
+    if (r.first == edge_steps) return halvings(reaches, inner, outer);
+    return crossing(excess, inner, outer, r.at_first, r.at_before);
+}
+
+double ratio_distance(double a, double b) { return std::abs(std::log(a / b)); }
+
+// The real pole of three, as figures_of picks it: the real one beside a
+// complex pair; when all are real, the one nearest to the reference's.
+int real_pole_among(const Complex roots[3], double scale_hz, const Figures* reference) {
+    for (int i = 0; i < 3; ++i)
+        if (roots[i].imag() == 0.0 && (roots[(i + 1) % 3].imag() != 0.0 || roots[(i + 2) % 3].imag() != 0.0)) return i;
+    int real = 0;
+    if (reference != nullptr)
+        for (int i = 1; i < 3; ++i)
+            if (ratio_distance(magnitude(roots[i]) * scale_hz, reference->pole_hz) <
+                ratio_distance(magnitude(roots[real]) * scale_hz, reference->pole_hz))
+                real = i;
+    return real;
+}
+
+// figures_of's own way, from all the roots: for the exact design, and for
+// any build the short ways below do not fit. The real pole, in x, to
+// real_pole.
+Figures figures_from_roots(const Polynomial& d, int order, double scale_hz, const Figures* reference,
+                           double* real_pole = nullptr) {
+    Complex roots[Polynomial::most];
+    const int count = roots_of(d, roots);
+    for (int i = 1; i < count; ++i)
+        for (int j = i; j > 0 && std::norm(roots[j]) < std::norm(roots[j - 1]); --j) std::swap(roots[j], roots[j - 1]);
+    const int kept = std::min(count, order);
+    const int real = kept == 3 ? real_pole_among(roots, scale_hz, reference) : -1;
+    Complex pair[2];
+    int paired = 0;
+    for (int i = 0; i < kept && paired < 2; ++i)
+        if (i != real) pair[paired++] = roots[i];
+    Figures f;
+    if (real >= 0) {
+        f.pole_hz = magnitude(roots[real]) * scale_hz;
+        if (real_pole != nullptr) *real_pole = roots[real].real();
+    }
+    if (paired == 2) {
+        const double w0 = std::sqrt(magnitude(pair[0] * pair[1]));
+        f.f0_hz = w0 * scale_hz;
+        f.q = w0 / -(pair[0] + pair[1]).real();
+    }
+    return f;
+}
+
+// A pole pair's figures from the product and the sum of its poles.
+Figures pair_figures(double product, double sum, double scale_hz) {
+    const double w0 = std::sqrt(std::abs(product));
+    Figures f;
+    f.f0_hz = w0 * scale_hz;
+    f.q = w0 / -sum;
+    return f;
+}
+
+// A real root of the cubic d, the one Newton's method reaches from x, to
+// x; false when it does not settle.
+bool newton_root(const Polynomial& d, double& x) {
+    bool settled = false;
+    for (int i = 0; i < 60; ++i) {
+        double value = d.c[3], slope = 0;
+        for (int j = 2; j >= 0; --j) {
+            slope = slope * x + value;
+            value = value * x + d.c[j];
+        }
+        if (slope == 0.0 || !std::isfinite(value)) return false;
+        const double change = value / slope;
+        x -= change;
+        // Once the steps are small, one more takes the root to the last bits.
+        if (settled) return true;
+        settled = std::abs(change) <= 1e-10 * std::abs(x);
+    }
+    return false;
+}
+
+// The three-pole section: its real pole by Newton's method from the exact
+// one, then the pair of the quadratic that is left, from the cubic's
+// coefficients (the poles' product and sum). When the pair is two real
+// poles, the real pole is the one of three nearest to the exact design's.
+std::optional<Figures> three_pole_figures(const Polynomial& d, double scale_hz, double start, const Figures& exact) {
+    double r = start;
+    if (!newton_root(d, r)) return std::nullopt;
+    const double product = -d.c[0] / (d.c[3] * r), sum = -d.c[2] / d.c[3] - r;
+    const double discriminant = sum * sum - 4 * product;
+    if (discriminant < 0) {
+        Figures f = pair_figures(product, sum, scale_hz);
+        f.pole_hz = std::abs(r) * scale_hz;
+        return f;
+    }
+    const double q = 0.5 * (sum + std::copysign(std::sqrt(discriminant), sum));
+    if (q == 0.0) return std::nullopt;
+    double roots[3] = {r, q, product / q};
+    for (int i = 1; i < 3; ++i)
+        for (int j = i; j > 0 && std::abs(roots[j]) < std::abs(roots[j - 1]); --j) std::swap(roots[j], roots[j - 1]);
+    // The nearest on a logarithmic scale, as figures_of measures it.
+    const auto distance = [&](double root) {
+        const double hz = std::abs(root) * scale_hz;
+        return std::max(hz / exact.pole_hz, exact.pole_hz / hz);
+    };
+    int real = 0;
+    for (int i = 1; i < 3; ++i)
+        if (distance(roots[i]) < distance(roots[real])) real = i;
+    const double p0 = roots[real == 0 ? 1 : 0], p1 = roots[real == 2 ? 1 : 2];
+    Figures f = pair_figures(p0 * p1, p0 + p1, scale_hz);
+    f.pole_hz = std::abs(roots[real]) * scale_hz;
+    return f;
+}
+
+Figures section_figures(const Yardstick& y, const Cascade& build, int s) {
+    const Polynomial& d = build.sections[s].denominator;
+    const int order = build.orders[s];
+    const double scale_hz = build.scale_hz;
+    if (order == 2 && d.degree == 2 && d.c[1] != 0.0 && d.c[2] != 0.0)
+        return pair_figures(d.c[0] / d.c[2], -d.c[1] / d.c[2], scale_hz);
+    if (order == 3 && d.degree == 3 && d.c[3] != 0.0)
+        if (const auto f = three_pole_figures(d, scale_hz, y.real_poles[s], y.figures[s])) return *f;
+    return figures_from_roots(d, order, scale_hz, &y.figures[s]);
+}
+
+bool same_polynomial(const Polynomial& a, const Polynomial& b) {
+    return a.degree == b.degree && std::equal(a.c, a.c + a.degree + 1, b.c);
+}
+
+bool same_sections(const Cascade& a, const Cascade& b) {
+    if (a.count != b.count || a.lowpass != b.lowpass || a.scale_hz != b.scale_hz) return false;
+    for (int s = 0; s < a.count; ++s)
+        if (a.orders[s] != b.orders[s] || !same_polynomial(a.sections[s].numerator, b.sections[s].numerator) ||
+            !same_polynomial(a.sections[s].denominator, b.sections[s].denominator))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+// deviation_of's pass band and the exact design's magnitudes there.
+void prepare_pass_band(Yardstick& y, const Prepared& exact) {
+    const bool low = y.exact.lowpass;
+    double hz = low ? y.cutoff_hz / 1000 : y.cutoff_hz * 1000;
+    for (double& u : y.pass_band_u) {
+        const double x = hz / y.exact.scale_hz;
+        u = x * x;
+        hz = low ? hz * step : hz / step;
+    }
+    y.exact_numerators.fill(1);
+    y.exact_denominators.fill(1);
+    for (int s = 0; s < exact.count; ++s) {
+        multiply_norms(exact.numerators[s], y.pass_band_u.data(), y.exact_numerators.data(), pass_band_points);
+        multiply_norms(exact.denominators[s], y.pass_band_u.data(), y.exact_denominators.data(), pass_band_points);
+    }
+    for (int k = 0; k < pass_band_points; ++k) y.exact_reciprocals[k] = 1 / y.exact_denominators[k];
+    y.exact_monomial = exact.numerator.all;
+    y.exact_constant = exact.numerator.constant;
+    y.exact_power = exact.numerator.power;
+}
+
+// deviation_of's sweep toward the cutoff, its level, and where the exact
+// design reaches it.
+void prepare_edge(Yardstick& y, const Prepared& exact) {
+    const bool low = y.exact.lowpass;
+    const double scale_hz = y.exact.scale_hz;
+    const double x = y.cutoff_hz / scale_hz;
+    y.level = power_at(exact, x * x);
+    y.edge_hz[0] = low ? y.cutoff_hz * 10 : y.cutoff_hz / 10;
+    for (int i = 0; i < edge_steps; ++i) y.edge_hz[i + 1] = low ? y.edge_hz[i] / step : y.edge_hz[i] * step;
+    for (y.exact_edge_step = 0; y.exact_edge_step < edge_steps; ++y.exact_edge_step) {
+        const double edge_x = y.edge_hz[static_cast<std::size_t>(y.exact_edge_step)] / scale_hz;
+        if (power_at(exact, edge_x * edge_x) >= y.level) break;
+    }
+}
+
+}  // namespace
+
+Yardstick yardstick_of(const Cascade& exact) {
+    Yardstick y;
+    y.exact = exact;
+    y.cutoff_hz = exact.scale_hz;
+    const Prepared p = prepared(exact);
+    prepare_pass_band(y, p);
+    prepare_edge(y, p);
+    for (int s = 0; s < exact.count; ++s)
+        y.figures[s] = figures_from_roots(exact.sections[s].denominator, exact.orders[s], exact.scale_hz, nullptr,
+                                          &y.real_poles[s]);
+    return y;
+}
+
+Deviation deviation_measured(const Yardstick& yardstick, const Cascade& build) {
+    // The exact design's own cutoff is where it crosses its own level, to
+    // the last bit; a search would end an ulp or so off.
+    if (same_sections(build, yardstick.exact)) return {};
+    const Prepared b = prepared(build);
+    Deviation d;
+    d.cutoff_shift = edge_hz(yardstick, b, build.lowpass, build.scale_hz) / yardstick.cutoff_hz - 1;
+    d.pass_band_db = pass_band_db(yardstick, b);
+    return d;
+}
+
+
+Measured measured(const Yardstick& yardstick, const Cascade& build) {
+    Measured m;
+    m.deviation = deviation_measured(yardstick, build);
+    for (int s = 0; s < build.count; ++s) m.sections[s] = section_figures(yardstick, build, s);
+    return m;
+}
+
+void magnitudes_db(const Cascade& cascade, std::span<const double> hz, std::span<double> db) {
+    const Prepared p = prepared(cascade);
+    constexpr std::size_t chunk = 64;
+    const std::size_t size = std::min(hz.size(), db.size());
+    for (std::size_t first = 0; first < size; first += chunk) {
+        const int count = static_cast<int>(std::min(chunk, size - first));
+        double u[chunk], numerators[chunk], denominators[chunk];
+        for (int j = 0; j < count; ++j) {
+            const double x = hz[first + static_cast<std::size_t>(j)] / cascade.scale_hz;
+            u[j] = x * x;
+            numerators[j] = denominators[j] = 1;
+        }
+        for (int s = 0; s < p.count; ++s) {
+            multiply_norms(p.numerators[s], u, numerators, count);
+            multiply_norms(p.denominators[s], u, denominators, count);
+        }
+        for (int j = 0; j < count; ++j)
+            db[first + static_cast<std::size_t>(j)] = decibels(numerators[j] / denominators[j]);
+    }
+}
+
+double magnitude_db_at(const Cascade& cascade, double hz) {
+    double db = 0;
+    magnitudes_db(cascade, std::span<const double>(&hz, 1), std::span<double>(&db, 1));
+    return db;
+}
+
+}  // namespace quelvane

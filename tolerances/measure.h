@@ -1,0 +1,68 @@
+// How far a build of a design lands from the exact design, for the many
+// builds of a Monte Carlo analysis: the figures deviation_of and figures_of
+// tell (to about 1e-12), at a small fraction of their cost. The exact design
+// is prepared once, its frequencies and magnitudes with it; each build is
+// then evaluated as the polynomials of its sections in the frequency, real
+// coefficients and no complex arithmetic, in loops the compiler vectorizes.
+#pragma once
+
+#include <array>
+#include <span>
+
+#include "analysis/response.h"
+
+namespace quelvane {
+
+// The sweep toward the cutoff that deviation_of makes, from a decade inside
+// the stop band, 200 steps a decade over two decades (its pass band's
+// points: pass_band_points, in design/response.h).
+constexpr int edge_steps = 400;
+
+// The exact design, prepared for measuring builds against it: made by
+// yardstick_of, then only read, so that any number of threads may measure
+// against one (about 25 kB). Magnitudes are kept as power ratios |H|^2,
+// or as the products of the sections' |N(jx)|^2 and |D(jx)|^2, with x the
+// frequency over the design's cutoff and u = x^2.
+struct Yardstick {
+    Cascade exact;
+    double cutoff_hz = 0;
+    double level = 0;  // the exact |H|^2 at the cutoff: where a build's cutoff is
+    std::array<double, pass_band_points> pass_band_u{};  // x^2 at each point of the pass band
+    std::array<double, pass_band_points> exact_numerators{}, exact_denominators{}, exact_reciprocals{};
+    // When every exact numerator is c x^k alone, their product is constant u^power.
+    bool exact_monomial = false;
+    double exact_constant = 1;
+    int exact_power = 0;
+    std::array<double, edge_steps + 1> edge_hz{};  // the sweep's frequencies, in its order
+    int exact_edge_step = 0;                       // the first of them that the exact design reaches
+    Figures figures[most_sections];                // each exact section's, as figures_of gives them
+    double real_poles[most_sections] = {};         // a three-pole section's real pole, in x
+};
+
+Yardstick yardstick_of(const Cascade& exact);
+
+struct Measured {
+    Deviation deviation;              // as deviation_of(build, exact)
+    Figures sections[most_sections];  // as figures_of(built section, 0, &exact section's figures)
+};
+
+// The build must have the exact design's kind, cutoff and sections (their
+// number and orders): other values of its parts alone.
+//
+// The cutoff is deviation_of's: the first point of its sweep that reaches
+// the exact design's level, then the crossing between it and the point
+// before, found to four ulps by regula falsi where deviation_of halves the
+// interval fifty times; the two agree to about 1e-15, but where the
+// magnitude only touches the level inside that interval (each then finds
+// a crossing of its own). A build whose sections are the exact design's,
+// bit for bit, deviates by exactly 0 in both figures.
+Measured measured(const Yardstick& yardstick, const Cascade& build);
+
+Deviation deviation_measured(const Yardstick& yardstick, const Cascade& build);
+
+// The magnitude in dB at each frequency: response_at's, to about 1e-13 dB,
+// with the logarithm of design/logarithm.h: the same bits on every platform.
+void magnitudes_db(const Cascade& cascade, std::span<const double> hz, std::span<double> db);
+double magnitude_db_at(const Cascade& cascade, double hz);
+
+}  // namespace quelvane

@@ -1,0 +1,28 @@
+// Random builds of a design as it will be bought: every part drawn within
+// its tolerance, the figures of each build measured from the exact design,
+// and their spread. The same figures on every machine, compiler and number
+// of threads.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "analysis/limits.h"
+#include "filter/design.h"
+#include "tolerances/spread.h"
+#include "tolerances/trials.h"
+
+namespace quelvane {
+
+// Random builds of the built design as trials asks, measured against the
+// exact design and its limits.
+MonteCarlo run_monte_carlo(const Design& exact, const Design& built, const Trials& trials, const Limits& limits);
+
+// The 5th, 50th and 95th percentiles of the builds' magnitude in dB and
+// (unless left out) group delay at each frequency.
+struct Band {
+    std::vector<Percentiles> magnitude_db, group_delay_s;
+};
+Band band_of(const Design& built, const Trials& trials, std::span<const double> hz, bool with_delay = true);
+
+}  // namespace quelvane
