@@ -4,6 +4,7 @@
 #pragma once
 
 #include "filter/elements.h"
+#include "filter/opamp.h"
 #include "filter/section.h"
 
 namespace quelvane {
@@ -17,6 +18,7 @@ struct Design {
     double cutoff_hz = 0;  // the cutoff its responses are told from
     int count = 0;         // sections
     Section sections[most_sections];
+    OpAmp opamp;  // every section's
 };
 
 // The exact design of the requirements: every series part the equal
