@@ -40,8 +40,8 @@ void long_way(benchmark::State& state) {
             Design d = r.built;
             std::uint16_t part = 0;
             for (int s = 0; s < d.count; ++s)
-                for (Part* p : {&d.sections[s].series[0], &d.sections[s].series[1], &d.sections[s].element[0],
-                                &d.sections[s].element[1]})
+                for (Part* p : {&d.sections[s].series[0], &d.sections[s].series[1], &d.sections[s].computed[0],
+                                &d.sections[s].computed[1]})
                     p->value *= part_factor(Distribution::uniform, p->resistor() ? 0.01 : 0.05,
                                             Stream{1, static_cast<std::uint32_t>(i), part++});
             benchmark::DoNotOptimize(deviation_of(d, r.exact));

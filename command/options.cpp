@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "command/formats.h"
 #include "command/request.h"
 #include "command/values.h"
 #include "console/file.h"
@@ -137,11 +138,10 @@ Check read_ripple(const CLI::Option* option, Family& family) {
     double ripple = 0;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), ripple);
     if (result.ec == std::errc{} && result.ptr == number.data() + number.size() && !number.empty())
-        for (Family f : families)
-            if (is_chebyshev(f) && ripple == ripple_db(f)) {
-                family = f;
-                return {};
-            }
+        if (const Family f{FamilyName::chebyshev, ripple}; table_row(f)) {
+            family = f;
+            return {};
+        }
     return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
 }
 
@@ -165,20 +165,26 @@ Check read_quantity(const CLI::Option* option, Unit unit, Value& value) {
     return {};
 }
 
-Check read_format(const CLI::Option* option, Format& format) {
-    const char* expects = "drawing, sections, spice, json, response, bom or families";
+// "drawing, sections, ... or families", from the table of formats.
+std::string format_names(bool (*wanted)(const FormatEntry&)) {
+    std::vector<std::string_view> names;
+    for (const FormatEntry& f : format_entries())
+        if (wanted(f)) names.push_back(f.name);
     std::string text;
-    if (Check c = value_of(option, expects, text); c.failed()) return c;
-    constexpr std::pair<const char*, Format> formats[] = {{"drawing", Format::drawing},
-                                                          {"sections", Format::sections},
-                                                          {"spice", Format::spice},
-                                                          {"json", Format::json},
-                                                          {"response", Format::response},
-                                                          {"bom", Format::bom},
-                                                          {"families", Format::families}};
-    for (const auto& [name, f] : formats)
-        if (text == name) {
-            format = f;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
+Check read_format(const CLI::Option* option, Format& format) {
+    const std::string expects = format_names([](const FormatEntry&) { return true; });
+    std::string text;
+    if (Check c = value_of(option, expects.c_str(), text); c.failed()) return c;
+    for (const FormatEntry& f : format_entries())
+        if (text == f.name) {
+            format = f.format;
             return {};
         }
     return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
@@ -403,8 +409,8 @@ Check check_together(const Options& o, Request& request) {
         return {};
     }
     if (!request.format_given) request.format = Format::sections;
-    if (request.format == Format::drawing || request.format == Format::spice || request.format == Format::bom)
-        return {"--trials goes with --format=sections, json or response"};
+    if (!format_entry(request.format).takes_trials)
+        return {"--trials goes with --format=" + format_names([](const FormatEntry& f) { return f.takes_trials; })};
     return {};
 }
 

@@ -36,7 +36,7 @@ std::string given_warning(double value, const Buyable& b, bool mega) {
 std::string computed_warning(const Design& d, const Buyable& b) {
     double least = 0, most = 0;
     for (int i = 1; i <= d.order; ++i) {
-        const double value = element(d, i).value;
+        const double value = computed_part(d, i).value;
         if (i == 1 || value < least) least = value;
         if (i == 1 || value > most) most = value;
     }

@@ -14,8 +14,6 @@ namespace quelvane {
 
 enum class Format { drawing, sections, spice, json, response, bom, families };
 
-// What the cutoff given is: the table's own cutoff, or the -3 dB point.
-
 struct Request {
     enum class Action { design, help, version } action = Action::design;
     Requirements asked;
@@ -39,6 +37,6 @@ struct Reading {
 Reading read_command_line(const std::vector<std::string>& arguments);
 
 // The usage, for --help.
-extern const char usage[];
+std::string usage_text();
 
 }  // namespace quelvane

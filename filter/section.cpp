@@ -23,7 +23,7 @@ Polynomial series_admittance(const Section& s, int i) {
 
 Polynomial element_admittance(const Section& s, int i) {
     const double w = two_pi * s.scale_hz;
-    const double first = s.series[0].value, value = s.element[i].value;
+    const double first = s.series[0].value, value = s.computed[i].value;
     return s.kind == Kind::lowpass ? monomial(w * first * value) : constant(1 / (w * first * value));
 }
 
@@ -151,7 +151,7 @@ Kept moved_poles(const Section& section, double gbw_hz, const Kept& ideal, bool 
 int parts_of(const Section& section, Part parts[6]) {
     int count = 0;
     for (int i = 0; i < section.order; ++i) parts[count++] = section.series[i];
-    for (int i = 0; i < section.order; ++i) parts[count++] = section.element[i];
+    for (int i = 0; i < section.order; ++i) parts[count++] = section.computed[i];
     return count;
 }
 

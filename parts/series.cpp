@@ -114,7 +114,7 @@ Design rounded_to(const Design& design, Series series) {
     Design rounded = design;
     for (int s = 0; s < rounded.count; ++s)
         for (int i = 0; i < rounded.sections[s].order; ++i) {
-            Part& part = rounded.sections[s].element[i];
+            Part& part = rounded.sections[s].computed[i];
             part.value = nearest_in_series(static_cast<float>(part.value), series);
         }
     return rounded;

@@ -12,9 +12,6 @@ std::string reference_of(const Part& part);
 
 const char* role_name(Role role);
 
-// "butterworth", "bessel", "chebyshev".
-const char* family_key(Family family);
-
 // "E24"; empty for none.
 const char* series_name(Series series);
 

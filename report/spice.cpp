@@ -1,7 +1,7 @@
 #include "report/spice.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string_view>
 
@@ -11,7 +11,6 @@
 namespace quelvane {
 
 namespace {
-
 
 // As the sections table writes it, in ASCII: 10.00 kohm, 2.200 uF.
 std::string ascii(std::u32string_view text) {
@@ -65,7 +64,7 @@ void add_section(std::string& out, const Section& s, const Figures& f, int numbe
         line(out, reference_of(s.series[i]), a, b, s.series[i].value);
     };
     const auto element = [&](int i, const std::string& a, const std::string& b) {
-        line(out, reference_of(s.element[i]), a, b, s.element[i].value);
+        line(out, reference_of(s.computed[i]), a, b, s.computed[i].value);
     };
     if (s.order == 3) {
         const std::string a = node(number, 'a', count), b = node(number, 'b', count);
@@ -139,15 +138,8 @@ std::string spice_rounded(double value, int significant) {
 std::string netlist(const Result& r) {
     const Design& d = r.built;
     const int count = d.count;
-    double most_needed = 0;
-    int most_demanding = 1;
-    for (int i = 0; i < count; ++i) {
-        const double needed = r.analysis.sections[i].gbw_hz;
-        if (needed > most_needed) {
-            most_needed = needed;
-            most_demanding = i + 1;
-        }
-    }
+    const double most_needed = r.analysis.largest_gbw_hz;
+    const int most_demanding = r.analysis.largest_gbw_section;
     std::string out = "quelvane: " + ascii(design_title(r.asked, r.choice)) + "\n";
     out += "\n* The op-amps' gain-bandwidth product in Hz. This one makes them ideal for\n";
     out += "* this design; a real part needs at least " + hertz(most_needed) + " (section " +

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -488,12 +489,16 @@ void expect_columns_line_up(const Environment& environment, int (*width)(std::st
         std::vector<std::string> lines;
         for (size_t at = 0, end; (end = f.output.find('\n', at)) != std::string::npos; at = end + 1)
             lines.push_back(f.output.substr(at, end - at));
-        ASSERT_GT(lines.size(), 4u) << what;
+        // The heading after the title, however many lines that takes.
+        std::size_t heading = 0;
+        while (heading < lines.size() && !lines[heading].starts_with("Section")) ++heading;
+        ASSERT_GT(lines.size(), heading + 2) << what;
         std::vector<int> starts;
-        for (const Cell& c : cells_of(lines[2], width)) starts.push_back(c.column);
-        ASSERT_GE(starts.size(), 6u) << what << ": " << lines[2];
+        for (const Cell& c : cells_of(lines[heading], width)) starts.push_back(c.column);
+        ASSERT_GE(starts.size(), 6u) << what << ": " << lines[heading];
         int figures = 0;
-        for (size_t i = 3; i < lines.size() && !lines[i].ends_with("of the ideal"); ++i)
+        // Up to the lines about the whole filter, which start with a word.
+        for (size_t i = heading + 1; i < lines.size() && !(!lines[i].empty() && std::isalpha(static_cast<unsigned char>(lines[i][0]))); ++i)
             for (const Cell& c : cells_of(lines[i], width)) {
                 EXPECT_NE(std::find(starts.begin(), starts.end(), c.column), starts.end())
                     << what << ": '" << c.text << "' at column " << c.column << " in\n" << f.output;

@@ -181,7 +181,10 @@ TEST(Stopband, TheTableOfFamilies) {
             EXPECT_EQ(key, keys[family]);
             EXPECT_EQ(ripple, ripples[family]);
             EXPECT_EQ(n, order == 0 ? "" : std::to_string(order)) << line;
-            const int shown = order == 0 ? 10 : order;
+            // Where no order meets it, the order that comes nearest.
+            int shown = order;
+            for (int n = 2; order == 0 && n <= 10; ++n)
+                if (shown == 0 || poles_attenuation(family, n, ratio) > poles_attenuation(family, shown, ratio)) shown = n;
             EXPECT_NEAR(std::stod(attenuation), poles_attenuation(family, shown, ratio), 0.05) << line;
             const double peak = poles_peak_delay(family, shown, lowpass, 1000);
             EXPECT_NEAR(std::stod(delay) / peak, 1, 0.01) << line;

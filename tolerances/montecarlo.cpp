@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "tolerances/measure.h"
 #include "tolerances/random.h"
@@ -26,7 +27,7 @@ Design drawn(const Design& built, const Trials& t, std::size_t trial) {
     for (int s = 0; s < d.count; ++s) {
         Section& section = d.sections[s];
         for (int i = 0; i < section.order; ++i) draw(section.series[i]);
-        for (int i = 0; i < section.order; ++i) draw(section.element[i]);
+        for (int i = 0; i < section.order; ++i) draw(section.computed[i]);
     }
     return d;
 }
@@ -75,7 +76,7 @@ MonteCarlo run_monte_carlo(const Design& exact, const Design& built, const Trial
                 row[2 * s] = beyond_noise(m.sections[s].f0_hz / yardstick.figures[s].f0_hz - 1);
                 row[2 * s + 1] = beyond_noise(m.sections[s].q / yardstick.figures[s].q - 1);
             }
-            row[2 * count] = beyond_noise(m.deviation.cutoff_shift);
+            row[2 * count] = beyond_noise(m.deviation.cutoff_shift.value_or(std::numeric_limits<double>::quiet_NaN()));
             row[2 * count + 1] = beyond_noise(m.deviation.pass_band_db);
             const bool stop = !limits.stopband.given || -magnitude_db_at(build, limits.stopband.hz) >= limits.stopband.db;
             const bool pass = limits.passband_db < 0 || row[2 * count + 1] <= limits.passband_db;
