@@ -8,6 +8,7 @@
 // figures_of), on one core. How to build and run it: bench/CMakeLists.txt.
 #include <benchmark/benchmark.h>
 
+#include "analysis/response.h"
 #include "tolerances/montecarlo.h"
 #include "tolerances/random.h"
 
@@ -17,34 +18,32 @@ using namespace quelvane;
 
 constexpr long trials = 10000;
 
-Result butterworth_lowpass(int order, int threads) {
-    Result r = result_of({Family::butterworth, Kind::lowpass, order, 1000.0f, 10000.0f}, {});
-    r.trials.count = trials;
-    r.trials.threads = threads;
-    return r;
-}
+Design butterworth_lowpass(int order) { return *synthesized({Family::butterworth, Kind::lowpass, order, 1000.0f, 10000.0f}); }
 
 void montecarlo(benchmark::State& state) {
-    const Result r = butterworth_lowpass(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    for (auto _ : state) benchmark::DoNotOptimize(run_monte_carlo(r.exact, r.built, r.trials, r.limits));
+    const Design exact = butterworth_lowpass(static_cast<int>(state.range(0)));
+    Trials t;
+    t.count = trials;
+    t.threads = static_cast<int>(state.range(1));
+    for (auto _ : state) benchmark::DoNotOptimize(run_monte_carlo(exact, exact, t, {}));
     state.SetItemsProcessed(state.iterations() * trials);
     state.SetLabel(state.range(1) == 1 ? "1 thread" : "all threads");
 }
 
 // The baseline: one build at a time through the general code.
 void long_way(benchmark::State& state) {
-    const Result r = butterworth_lowpass(static_cast<int>(state.range(0)), 1);
+    const Design exact = butterworth_lowpass(static_cast<int>(state.range(0)));
     constexpr long builds = 200;
     for (auto _ : state) {
         for (long i = 0; i < builds; ++i) {
-            Design d = r.built;
+            Design d = exact;
             std::uint16_t part = 0;
             for (int s = 0; s < d.count; ++s)
                 for (Part* p : {&d.sections[s].series[0], &d.sections[s].series[1], &d.sections[s].computed[0],
                                 &d.sections[s].computed[1]})
                     p->value *= part_factor(Distribution::uniform, p->resistor() ? 0.01 : 0.05,
                                             Stream{1, static_cast<std::uint32_t>(i), part++});
-            benchmark::DoNotOptimize(deviation_of(d, r.exact));
+            benchmark::DoNotOptimize(deviation_of(d, exact));
             for (int s = 0; s < d.count; ++s) benchmark::DoNotOptimize(figures_of(d.sections[s]));
         }
     }

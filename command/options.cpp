@@ -66,6 +66,24 @@ std::string name_of(const CLI::Option* option) { return "--" + option->get_singl
 
 std::string in_quotes(const std::string& text) { return "'" + text + "'"; }
 
+// A word of a list of choices, as it may be written: in any letter case.
+bool same_word(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+constexpr Series all_series[] = {Series::e6, Series::e12, Series::e24, Series::e48, Series::e96, Series::e192};
+
+// Whether a value names a series: E12 given where a value was wanted.
+bool names_a_series(std::string_view text) {
+    for (Series s : all_series)
+        if (same_word(text, series_name(s))) return true;
+    return false;
+}
+
 struct Check {
     std::string refusal;
     bool failed() const { return !refusal.empty(); }
@@ -117,10 +135,9 @@ Check read_cutoff_at(const CLI::Option* option, CutoffAt& cutoff_at) {
     const char* expects = "table or 3db";
     std::string text;
     if (Check c = value_of(option, expects, text); c.failed()) return c;
-    constexpr std::pair<const char*, CutoffAt> places[] = {
-        {"table", CutoffAt::table}, {"3db", CutoffAt::minus_3db}, {"3dB", CutoffAt::minus_3db}};
+    constexpr std::pair<const char*, CutoffAt> places[] = {{"table", CutoffAt::table}, {"3db", CutoffAt::minus_3db}};
     for (const auto& [name, place] : places)
-        if (text == name) {
+        if (same_word(text, name)) {
             cutoff_at = place;
             return {};
         }
@@ -133,8 +150,7 @@ Check read_ripple(const CLI::Option* option, Family& family) {
     std::string text;
     if (Check c = value_of(option, expects, text); c.failed()) return c;
     std::string_view number = text;
-    for (const char* unit : {"dB", "db", "DB"})
-        if (number.ends_with(unit)) number.remove_suffix(2);
+    if (number.size() > 2 && same_word(number.substr(number.size() - 2), "db")) number.remove_suffix(2);
     double ripple = 0;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), ripple);
     if (result.ec == std::errc{} && result.ptr == number.data() + number.size() && !number.empty())
@@ -149,6 +165,12 @@ Check read_quantity(const CLI::Option* option, Unit unit, Value& value) {
     const char* expects = unit == Unit::hertz ? "a frequency such as 1500, 1.5k or 1.5kHz"
                           : unit == Unit::ohm ? "a resistance such as 10k, 4k7 or 10kΩ"
                                               : "a capacitance such as 4.7n, 2n2 or 4.7nF";
+    // -R 10k --resistor=E96, meant as --resistors: a word one letter off.
+    if (unit != Unit::hertz)
+        for (const std::string& given : option->results())
+            if (names_a_series(given))
+                return {name_of(option) + " takes " + (unit == Unit::ohm ? "a resistance" : "a capacitance") +
+                        ", not a series: did you mean " + name_of(option) + "s=" + given + "?"};
     std::string text;
     if (Check c = value_of(option, expects, text); c.failed()) return c;
     value = read_value(text, unit);
@@ -183,7 +205,7 @@ Check read_format(const CLI::Option* option, Format& format) {
     std::string text;
     if (Check c = value_of(option, expects.c_str(), text); c.failed()) return c;
     for (const FormatEntry& f : format_entries())
-        if (text == f.name) {
+        if (same_word(text, f.name)) {
             format = f.format;
             return {};
         }
@@ -203,8 +225,6 @@ std::string listed(std::initializer_list<const CLI::Option*> options) {
     return names;
 }
 
-constexpr Series all_series[] = {Series::e6, Series::e12, Series::e24, Series::e48, Series::e96, Series::e192};
-
 // "E6, E12 or E24"
 std::string listed(std::span<const Series> list) {
     std::string names;
@@ -220,10 +240,8 @@ Check read_series(const CLI::Option* option, std::span<const Series> list, Serie
     const std::string expects = listed(list);
     std::string text;
     if (Check c = value_of(option, expects.c_str(), text); c.failed()) return c;
-    std::string named = text;
-    if (!named.empty() && named[0] == 'e') named[0] = 'E';
     for (Series s : list)
-        if (named == series_name(s)) {
+        if (same_word(text, series_name(s))) {
             series = s;
             return {};
         }
@@ -259,16 +277,16 @@ bool read_number(std::string_view text, double& number, std::initializer_list<st
     return result.ec == std::errc{} && result.ptr == text.data() + text.size() && std::isfinite(number);
 }
 
-// 1 %, 1%, 0.5% or the fraction 0.01; from zero up to, not including, all of it.
+// In percent, as engineers write tolerances: 1, 0.5, 5 % or 1%; from zero
+// up to, not including, all of it.
 Check read_tolerance(const CLI::Option* option, double& fraction) {
-    const char* expects = "a tolerance such as 1%, 0.5% or 0.01, from zero up to 100 %";
+    const char* expects = "a tolerance in percent such as 1, 0.5 or 5%, from zero up to 100";
     std::string text;
     if (Check c = value_of(option, expects, text); c.failed()) return c;
-    const bool percent = text.ends_with('%');
     double number = 0;
-    if (!read_number(text, number, {"%"}) || number < 0 || (percent ? number / 100 : number) >= 1)
+    if (!read_number(text, number, {"%"}) || number < 0 || number >= 100)
         return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
-    fraction = percent ? number / 100 : number;
+    fraction = number / 100;
     return {};
 }
 
@@ -296,8 +314,9 @@ Check read_distribution(const CLI::Option* option, Distribution& distribution) {
     const char* expects = "uniform or normal";
     std::string text;
     if (Check c = value_of(option, expects, text); c.failed()) return c;
-    if (text != "uniform" && text != "normal") return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
-    distribution = text == "normal" ? Distribution::normal : Distribution::uniform;
+    if (!same_word(text, "uniform") && !same_word(text, "normal"))
+        return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
+    distribution = same_word(text, "normal") ? Distribution::normal : Distribution::uniform;
     return {};
 }
 
@@ -431,6 +450,8 @@ Check read_design(const Options& o, Request& request) {
     request.asked.kind = kind == o.lowpass ? Kind::lowpass : Kind::highpass;
     // Without an order, the stop band chooses it.
     request.order_given = o.order->count() > 0 || !request.limits.stopband.given;
+    if (o.order->count() == 0 && request.order_given)
+        return {"the order is missing: --order=N, 2 to 10 (or --stopband=FREQ:DB to find it)"};
     if (request.order_given)
         if (Check c = read_integer(o.order, 2, 10, request.asked.n); c.failed()) return c;
     Value cutoff;

@@ -36,7 +36,8 @@ constexpr const char* before_formats =
     "  --trials=N           N random builds with the parts' tolerances, their spread\n";
 
 constexpr const char* after_trials =
-    "  --resistor-tolerance=T  1% by default    --capacitor-tolerance=T  5%\n"
+    "  --resistor-tolerance=T   the resistors' tolerance in percent, 1 by default\n"
+    "  --capacitor-tolerance=T  the capacitors', 5 by default\n"
     "  --distribution=D     uniform (the default) or normal (the tolerance 3 sigma)\n"
     "  --seed=S             1 by default         --threads=N  every core by default\n"
     "  --passband-tolerance=DB  the builds' pass band within DB of the design\n";

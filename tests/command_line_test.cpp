@@ -114,9 +114,14 @@ const Refused refused[] = {
     {{"--butterworth", "--highpass", "-n", "7", "-f", "1k", "-R", "10k"},
      "--resistor goes with --lowpass; a high-pass design takes --capacitor"},
     {good_but({"-C", "10n"}), "--capacitor goes with --highpass; a low-pass design takes --resistor"},
-    {{"--butterworth", "--lowpass", "-f", "1k", "-R", "10k"}, "--order expects an integer from 2 to 10"},
+    {{"--butterworth", "--lowpass", "-f", "1k", "-R", "10k"},
+     "the order is missing: --order=N, 2 to 10 (or --stopband=FREQ:DB to find it)"},
     {{"--butterworth", "--lowpass", "-f", "1k", "-R", "10k", "--order"}, "--order expects an integer from 2 to 10"},
     {good_but({"-n", "8"}), "--order is given twice"},
+    // A series where the equal element goes: the plural option was meant.
+    {good_but({"--resistor=E96"}), "--resistor takes a resistance, not a series: did you mean --resistors=E96?"},
+    {{"--butterworth", "--highpass", "-n", "7", "-f", "1k", "--capacitor=e12"},
+     "--capacitor takes a capacitance, not a series: did you mean --capacitors=e12?"},
     {{"--butterworth", "--lowpass", "-n", "1", "-f", "1k", "-R", "10k"}, "--order expects an integer from 2 to 10, not '1'"},
     {{"--butterworth", "--lowpass", "-n", "11", "-f", "1k", "-R", "10k"},
      "--order expects an integer from 2 to 10, not '11'"},
@@ -558,3 +563,27 @@ TEST(CommandLine, OutputThatCannotBeWrittenIsTold) {
         }
     }
 }
+
+namespace {
+
+// A word chosen from a list is the same word in any letter case.
+TEST(CommandLine, ChoicesTakeAnyLetterCase) {
+    const std::pair<Arguments, Arguments> same[] = {
+        {good_but({"--format=BOM"}), good_but({"--format=bom"})},
+        {good_but({"--format=Json"}), good_but({"--format=json"})},
+        {good_but({"--cutoff-at=3DB", "--format=json"}), good_but({"--cutoff-at=3db", "--format=json"})},
+        {good_but({"--cutoff-at=TABLE", "--format=json"}), good_but({"--format=json"})},
+        {good_but({"--series=e24", "--format=json"}), good_but({"--series=E24", "--format=json"})},
+        {good_but({"--trials=20", "--distribution=Normal", "--format=json"}),
+         good_but({"--trials=20", "--distribution=normal", "--format=json"})},
+        {{"--chebyshev=0.5DB", "--lowpass", "-n", "4", "-f", "1k", "-R", "10k"},
+         {"--chebyshev=0.5", "--lowpass", "-n", "4", "-f", "1k", "-R", "10k"}},
+    };
+    for (const auto& [written, meant] : same) {
+        const Finished a = run_command(written, plain), b = run_command(meant, plain);
+        EXPECT_EQ(a.status, 0) << described(a);
+        EXPECT_EQ(a.output, b.output) << written.back();
+    }
+}
+
+}  // namespace

@@ -28,7 +28,6 @@ namespace {
 // 10^(1/200), correctly rounded: the step of both of deviation_of's sweeps,
 // here without the library's pow, whose last bit may differ by platform.
 constexpr double step = 0x1.02f6df015a0f1p+0;
-constexpr int bisections = 50;
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
 // A real polynomial p ready for |p(jx)|^2 = e(u)^2 + u o(u)^2, u = x^2,
