@@ -519,14 +519,14 @@ bool is_single_dash_word(const std::string& word) {
 // The arguments as CLI11 is to read them, and what is refused before it reads
 // them: the first word mistyped as an option, and the first word after "--".
 // Nothing after "--" is an option, and the program takes no other words.
-struct Prepared {
+struct Words {
     std::vector<std::string> arguments;
     std::string mistyped;
     std::optional<std::string> after_end;
 };
 
-Prepared prepared(const std::vector<std::string>& arguments, Options& o) {
-    Prepared p;
+Words prepared(const std::vector<std::string>& arguments, Options& o) {
+    Words p;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& word = arguments[i];
         if (word == "--") {
@@ -556,7 +556,7 @@ Prepared prepared(const std::vector<std::string>& arguments, Options& o) {
 
 // Help wins over anything else on the line; then what is wrong with the
 // words themselves, then the version, then the design.
-void read_options(const Options& o, const Prepared& p, Reading& reading) {
+void read_options(const Options& o, const Words& p, Reading& reading) {
     if (given(o, o.help)) {
         reading.request.action = Request::Action::help;
         return;
@@ -591,7 +591,7 @@ Reading read_command_line(const std::vector<std::string>& arguments) {
     Reading reading;
     try {
         Options o;
-        const Prepared p = prepared(arguments, o);
+        const Words p = prepared(arguments, o);
         // CLI11 takes the arguments last first.
         std::vector<std::string> reversed(p.arguments.rbegin(), p.arguments.rend());
         o.app.parse(reversed);

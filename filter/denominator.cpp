@@ -12,7 +12,7 @@ namespace {
 // s the series parts, e the others. Two poles, series 1 and 2, feedback e0,
 // shunt e1; the series sum meets the shunt capacitor (low-pass) or the
 // feedback resistor (high-pass).
-void two_pole(Kind kind, const double* s, const double* e, double b[4]) {
+void two_pole_coefficients(Kind kind, const double* s, const double* e, double b[4]) {
     b[1] = (kind == Kind::lowpass ? e[1] : e[0]) * (s[0] + s[1]);
     b[2] = s[0] * s[1] * e[0] * e[1];
     b[3] = 0;
@@ -20,7 +20,7 @@ void two_pole(Kind kind, const double* s, const double* e, double b[4]) {
 
 // Three poles: shunt e0 at the first junction, feedback e1, shunt e2 at the
 // amplifier's input.
-void three_pole(Kind kind, const double* s, const double* e, double b[4]) {
+void three_pole_coefficients(Kind kind, const double* s, const double* e, double b[4]) {
     if (kind == Kind::lowpass) {
         b[1] = e[0] * s[0] + e[2] * (s[0] + s[1] + s[2]);
         b[2] = e[2] * (e[0] * s[0] * (s[1] + s[2]) + e[1] * s[2] * (s[0] + s[1]));
@@ -152,7 +152,7 @@ struct Reduction {
 Values scaled_start(const Reduction& r, const Values& values) {
     Values v = values;
     double b[4];
-    three_pole(r.kind, v.series, v.computed, b);
+    three_pole_coefficients(r.kind, v.series, v.computed, b);
     double* x = r.group == Group::series ? v.series : v.computed;
     const double scale = r.b1 / b[1];
     for (int i = 0; i < 3; ++i) x[i] *= scale;
@@ -288,7 +288,7 @@ Section with_values(const Section& section, const Values& values) {
 
 Denominator denominator_of(Kind kind, int order, const Values& values, double w) {
     double b[4];
-    (order == 3 ? three_pole : two_pole)(kind, values.series, values.computed, b);
+    (order == 3 ? three_pole_coefficients : two_pole_coefficients)(kind, values.series, values.computed, b);
     return {{1, b[1] * w, b[2] * w * w, b[3] * w * w * w}};
 }
 

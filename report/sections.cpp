@@ -259,10 +259,10 @@ void write_most_sensitive(const Result& r) {
     const MostSensitive& m = r.analysis.most_sensitive;
     // Without tolerances no part moves anything.
     if (m.section == 0) return;
-    Line line;
-    line.add_ascii("Most sensitive: ").add_ascii(reference_of(m.part)).add_ascii(" in section ");
-    line.add_ascii(std::to_string(m.section)).add_ascii(", whose ").add(percent_figure(m.tolerance).view());
-    line.add_ascii(" moves the pass band by up to ").add_ascii(figure_text(m.pass_band_db)).add_ascii(" dB");
+    Prose line;
+    line.add_ascii("Most sensitive: ").append_ascii(reference_of(m.part)).append_ascii(" in section ");
+    line.append_ascii(std::to_string(m.section)).add_ascii("whose ").append(percent_figure(m.tolerance).view());
+    line.append_ascii(" moves the pass band up to ").append_ascii(figure_text(m.pass_band_db)).append_ascii(" dB");
     line.write();
 }
 

@@ -156,9 +156,17 @@ double poles_peak_delay(int family, int order, bool lowpass, double cutoff_hz) {
 }
 
 TEST(Stopband, TheTableOfFamilies) {
-    for (const bool lowpass : {true, false}) {
+    struct Case {
+        bool lowpass;
+        const char* stopband;
+        double ratio, db;
+    };
+    // The last asks for order 10, where a Chebyshev 2 dB design's delay
+    // peaks sharply (a Q near 30).
+    const Case cases[] = {{true, "3k", 3, 40}, {false, "333", 1000 / 333.0, 40}, {true, "1.3k", 1.3, 60}};
+    for (const auto& [lowpass, stopband, ratio, db] : cases) {
         const Finished f = run_command({lowpass ? "--lowpass" : "--highpass", "-f", "1k", lowpass ? "-R" : "-C",
-                                        lowpass ? "10k" : "10n", lowpass ? "--stopband=3k:40" : "--stopband=333:40",
+                                        lowpass ? "10k" : "10n", "--stopband=" + std::string(stopband) + ":" + hz(db),
                                         "--format=families"});
         ASSERT_EQ(f.status, 0) << described(f);
         std::istringstream rows(f.output);
@@ -167,10 +175,9 @@ TEST(Stopband, TheTableOfFamilies) {
         EXPECT_EQ(line, "family,ripple_db,order,attenuation_db,peak_group_delay_s");
         constexpr const char* keys[] = {"butterworth", "bessel", "chebyshev", "chebyshev", "chebyshev", "chebyshev"};
         constexpr const char* ripples[] = {"0", "0", "0.25", "0.5", "1", "2"};
-        const double ratio = lowpass ? 3 : 1000 / 333.0;
         for (int family = 0; family < 6; ++family) {
             ASSERT_TRUE(std::getline(rows, line));
-            const int order = poles_order(family, ratio, 40);
+            const int order = poles_order(family, ratio, db);
             std::istringstream cells(line);
             std::string key, ripple, n, attenuation, delay;
             std::getline(cells, key, ',');
