@@ -100,7 +100,9 @@ int write_design(const Request& request) {
         format_entry(request.format).write(result);
         return 0;
     }
-    if (const std::string warnings = implausible_elements(result, request.equal_prefix == 6); !warnings.empty())
+    if (const std::string warnings = implausible_elements(result, request.equal_prefix == 6) +
+                                     implausible_opamp(request.opamp);
+        !warnings.empty())
         tell(warnings);
     tell_stopband_missed(request, result);
     if (!request.plot.empty())

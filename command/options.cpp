@@ -11,6 +11,7 @@
 #include "command/formats.h"
 #include "command/request.h"
 #include "command/values.h"
+#include "filter/opamp.h"
 #include "console/file.h"
 #include "filter/design.h"
 #include "report/names.h"
@@ -49,6 +50,11 @@ struct Options {
     CLI::Option* resistor_tolerance = valued("--resistor-tolerance");
     CLI::Option* capacitor_tolerance = valued("--capacitor-tolerance");
     CLI::Option* threads = valued("--threads");
+    CLI::Option* opamp_gbw = valued("--opamp-gbw");
+    CLI::Option* opamp_gain = valued("--opamp-gain");
+    CLI::Option* opamp_output_resistance = valued("--opamp-output-resistance");
+    CLI::Option* opamp_input_capacitance = valued("--opamp-input-capacitance");
+    CLI::Option* compensate = app.add_flag("--compensate");
     CLI::Option* plot = valued("--plot");
     CLI::Option* points = valued("--points");
     // What each --flag=VALUE gave, taken off before CLI11 reads it: CLI11
@@ -179,6 +185,7 @@ Check read_quantity(const CLI::Option* option, Unit unit, Value& value) {
             return {};
         case Value::Status::not_a_value:
             return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
+        case Value::Status::zero:
         case Value::Status::not_positive:
             return {name_of(option) + " expects a value above zero, not " + in_quotes(text)};
         case Value::Status::beyond:
@@ -379,6 +386,50 @@ Check read_trials(const Options& o, Trials& trials) {
     return {};
 }
 
+// A value that may also be zero (a resistance, a capacitance), as values
+// are written elsewhere.
+Check read_from_zero(const CLI::Option* option, Unit unit, const char* expects, double& value) {
+    std::string text;
+    if (Check c = value_of(option, expects, text); c.failed()) return c;
+    const Value v = read_value(text, unit);
+    if (v.status != Value::Status::valid && v.status != Value::Status::zero)
+        return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
+    value = v.base;
+    return {};
+}
+
+// The op-amp every section is built with; its other figures go with its GBW.
+Check read_opamp(const Options& o, Request& request) {
+    OpAmp& a = request.opamp;
+    if (o.opamp_gbw->count() == 0) {
+        for (const CLI::Option* option : {o.opamp_gain, o.opamp_output_resistance, o.opamp_input_capacitance, o.compensate})
+            if (option->count() > 0) return {name_of(option) + " goes with --opamp-gbw=FREQ"};
+        return {};
+    }
+    Value gbw;
+    if (Check c = read_quantity(o.opamp_gbw, Unit::hertz, gbw); c.failed()) return c;
+    a.gbw_hz = gbw.base;
+    if (o.opamp_gain->count() > 0) {
+        const char* expects = "an open-loop gain of 20 dB or more, such as 100 or 100dB";
+        std::string text;
+        if (Check c = value_of(o.opamp_gain, expects, text); c.failed()) return c;
+        if (!read_number(text, a.gain_db, {"dB", "db", "DB"}) || !(a.gain_db >= 20))
+            return {name_of(o.opamp_gain) + " expects " + expects + ", not " + in_quotes(text)};
+    }
+    if (o.opamp_output_resistance->count() > 0)
+        if (Check c = read_from_zero(o.opamp_output_resistance, Unit::ohm, "a resistance from zero up, such as 50 or 50R",
+                                     a.output_resistance_ohm);
+            c.failed())
+            return c;
+    if (o.opamp_input_capacitance->count() > 0)
+        if (Check c = read_from_zero(o.opamp_input_capacitance, Unit::farad, "a capacitance from zero up, such as 5p or 5pF",
+                                     a.input_capacitance_f);
+            c.failed())
+            return c;
+    request.compensate = o.compensate->count() > 0;
+    return once(o, o.compensate);
+}
+
 Check read_plot(const CLI::Option* option, std::string& file) {
     return value_of(option, "the name of the SVG file to write", file);
 }
@@ -471,6 +522,7 @@ Check read_design(const Options& o, Request& request) {
     request.equal_prefix = equal.prefix;
     if (Check c = read_choice(o, request.choice); c.failed()) return c;
     if (Check c = read_trials(o, request.trials); c.failed()) return c;
+    if (Check c = read_opamp(o, request); c.failed()) return c;
     if (o.points->count() > 0)
         if (Check c = read_integer(o.points, 10, 10000, request.points_per_decade); c.failed()) return c;
     if (Check c = check_together(o, request); c.failed()) return c;

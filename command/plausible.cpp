@@ -47,7 +47,23 @@ std::string computed_warning(const Design& d, const Buyable& b) {
     return "quelvane: warning: computed " + std::string(b.elements) + how + ", outside what one can buy " + b.range + "\n";
 }
 
+std::string opamp_warning(const char* figure, double value, std::u32string_view unit, const char* range) {
+    return std::string("quelvane: warning: an op-amp ") + figure + " of " + utf8_of(quantity(value, unit)) +
+           " is outside what op-amps have " + range + "\n";
+}
+
 }  // namespace
+
+std::string implausible_opamp(const OpAmp& a) {
+    if (a.ideal()) return {};
+    std::string warnings;
+    if (a.gbw_hz < 10e3 || a.gbw_hz > 10e9) warnings += opamp_warning("GBW", a.gbw_hz, U"Hz", "(10 kHz to 10 GHz)");
+    if (a.output_resistance_ohm > 10e3)
+        warnings += opamp_warning("output resistance", a.output_resistance_ohm, U"Ω", "(up to 10 kΩ)");
+    if (a.input_capacitance_f > 1e-9)
+        warnings += opamp_warning("input capacitance", a.input_capacitance_f, U"F", "(up to 1 nF)");
+    return warnings;
+}
 
 std::string implausible_elements(const Result& result, bool given_in_mega) {
     const bool low = result.asked.kind == Kind::lowpass;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/limits.h"
+#include "filter/opamp.h"
 #include "tolerances/trials.h"
 #include "analysis/response.h"
 #include "parts/series.h"
@@ -24,6 +25,8 @@ struct Request {
     Choice choice;
     Limits limits;
     Trials trials;
+    OpAmp opamp;  // ideal unless --opamp-gbw gives one
+    bool compensate = false;  // the parts solved for that op-amp
     std::string plot;  // where the SVG goes, in UTF-8 ("-" standard output); empty for none
     int points_per_decade = default_points_per_decade;  // of the response and the plot
 };
