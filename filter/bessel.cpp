@@ -70,6 +70,10 @@ Cx operator/(Cx a, Cx b) {
     const double d = b.re * b.re + b.im * b.im;
     return {(a.re * b.re + a.im * b.im) / d, (a.im * b.re - a.re * b.im) / d};
 }
+Cx reciprocal(Cx a) {
+    const double d = a.re * a.re + a.im * a.im;
+    return {a.re / d, -a.im / d};
+}
 Cx conjugate(Cx a) { return {a.re, -a.im}; }
 double magnitude(Cx a) { return std::sqrt(a.re * a.re + a.im * a.im); }
 
@@ -142,8 +146,8 @@ void aberth(const Coefficients& theta, Cx* roots, int count) {
             Cx sum;
             for (int j = 0; j < count; ++j) {
                 const bool real = odd && j == count - 1;
-                if (j != i) sum = sum + Cx{1, 0} / (roots[i] - roots[j]);
-                if (!real) sum = sum + Cx{1, 0} / (roots[i] - conjugate(roots[j]));
+                if (j != i) sum = sum + reciprocal(roots[i] - roots[j]);
+                if (!real) sum = sum + reciprocal(roots[i] - conjugate(roots[j]));
             }
             Cx step = ratio / (Cx{1, 0} - ratio * sum);
             if (odd && i == count - 1) step.im = 0;
@@ -155,16 +159,15 @@ void aberth(const Coefficients& theta, Cx* roots, int count) {
     }
 }
 
-// Newton's steps with the compensated value; the slope in double is close
-// enough for a step to gain six digits or more.
+// Newton's steps with the compensated value. The slope in double is off by
+// less than 2e-6 (at order 20), so a step leaves an error below 2e-6 of its
+// own size: one below 1e-11 of the root leaves it within a fifth of an ulp.
 Cx polished(const Coefficients& theta, Cx root, bool real) {
     for (int step = 0; step < 8; ++step) {
         Cx change = compensated(theta, root) / plain(theta, root).slope;
         if (real) change.im = 0;
-        const Cx next = root - change;
-        const bool settled = magnitude(change) <= 0x1p-56 * magnitude(next);
-        root = next;
-        if (settled) break;
+        root = root - change;
+        if (magnitude(change) <= 1e-11 * magnitude(root)) break;
     }
     return root;
 }
