@@ -66,14 +66,12 @@ struct Cx {
 Cx operator+(Cx a, Cx b) { return {a.re + b.re, a.im + b.im}; }
 Cx operator-(Cx a, Cx b) { return {a.re - b.re, a.im - b.im}; }
 Cx operator*(Cx a, Cx b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
-Cx operator/(Cx a, Cx b) {
-    const double d = b.re * b.re + b.im * b.im;
-    return {(a.re * b.re + a.im * b.im) / d, (a.im * b.re - a.re * b.im) / d};
-}
+// One division each: Aberth's sums are mostly reciprocals.
 Cx reciprocal(Cx a) {
-    const double d = a.re * a.re + a.im * a.im;
-    return {a.re / d, -a.im / d};
+    const double r = 1 / (a.re * a.re + a.im * a.im);
+    return {a.re * r, -a.im * r};
 }
+Cx operator/(Cx a, Cx b) { return a * reciprocal(b); }
 Cx conjugate(Cx a) { return {a.re, -a.im}; }
 double magnitude(Cx a) { return std::sqrt(a.re * a.re + a.im * a.im); }
 

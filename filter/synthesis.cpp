@@ -13,7 +13,7 @@ namespace {
 //
 // For a real pole beside a complex pair the cubic has one real root (its
 // discriminant is negative: a scan over real poles from 1e-4 to 1e4 times
-// w0 finds it so for every Q above 0.46). F(d1 / 3) = -d3 < 0 puts that
+// w0 and Q from 0.46 to 1e4 finds it so). F(d1 / 3) = -d3 < 0 puts that
 // root below d1 / 3, where c1 > 0, and c2 = d3 / (c1 c3) follows positive
 // with c3; so there is a solution with all three positive exactly when
 // F(0) = d1 d2 / 2 - d3 > 0, and then only the one. It is the table's in
@@ -78,11 +78,22 @@ bool three_pole(double real_pole, double w0, double q, double* c) {
     return c[0] > 0 && c[1] > 0 && c[2] > 0;
 }
 
+// Poles a cascade of these sections can have: in the left half-plane, the
+// pairs with Q of 1/2 or more (two equal real poles at 1/2).
+bool realizable(const Prototype& p) {
+    const int n = p.order;
+    if (n < least_prototype_order || n > most_prototype_order || p.pairs != n / 2) return false;
+    if (n % 2 == 1 && !(p.real_pole > 0)) return false;
+    for (int i = 0; i < p.pairs; ++i)
+        if (!(p.w0[i] > 0 && p.q[i] >= 0.5)) return false;
+    return true;
+}
+
 }  // namespace
 
 bool normalized_row(const Prototype& prototype, NormalizedRow& row) {
     const int n = prototype.order;
-    if (n < least_prototype_order || n > most_prototype_order || prototype.pairs != n / 2) return false;
+    if (!realizable(prototype)) return false;
     NormalizedRow made;
     made.order = n;
     int pair = 0, i = 1;

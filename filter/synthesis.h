@@ -21,7 +21,8 @@ struct NormalizedRow {
 // section no positive values realize.
 bool normalized_row(Response response, double ripple_db, int order, NormalizedRow& row);
 
-// The same from poles given; its pairs must be complex (Q above 1/2).
+// The same from poles given; false too for poles outside the left
+// half-plane or a pair with Q below 1/2.
 bool normalized_row(const Prototype& prototype, NormalizedRow& row);
 
 }  // namespace quelvane

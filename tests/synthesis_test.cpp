@@ -216,6 +216,28 @@ TEST(Synthesis, ThreePoleSectionWhereverPositiveValuesRealizeIt) {
     }
 }
 
+TEST(Synthesis, NoRowForPolesTheSectionsCannotHave) {
+    const Prototype valid = quelvane::prototype_of(Response::butterworth, 0, 5);
+    NormalizedRow row;
+    ASSERT_TRUE(quelvane::normalized_row(valid, row));
+    auto changed = [&](auto change) {
+        Prototype p = valid;
+        change(p);
+        return p;
+    };
+    const Prototype invalid[] = {
+        changed([](Prototype& p) { p.real_pole = 0; }),  changed([](Prototype& p) { p.real_pole = -1; }),
+        changed([](Prototype& p) { p.q[1] = 0.49; }),    changed([](Prototype& p) { p.q[0] = -1; }),
+        changed([](Prototype& p) { p.w0[1] = 0; }),      changed([](Prototype& p) { p.pairs = 1; }),
+        changed([](Prototype& p) { p.order = 6; }),      changed([](Prototype& p) { p.order = 21, p.pairs = 10; }),
+    };
+    for (const Prototype& p : invalid) {
+        row.order = 7;
+        EXPECT_FALSE(quelvane::normalized_row(p, row)) << "order " << p.order << ", real pole " << p.real_pole;
+        EXPECT_EQ(row.order, 7);
+    }
+}
+
 TEST(Prototype, NoneOutsideItsOrdersAndRipples) {
     const Case outside[] = {{Response::butterworth, 0, 1},  {Response::butterworth, 0, 21}, {Response::bessel, 0, 1},
                             {Response::bessel, 0, 21},      {Response::chebyshev, 1, 1},    {Response::chebyshev, 1, 21},
