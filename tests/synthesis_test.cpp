@@ -105,7 +105,10 @@ TEST(Prototype, PolesAreTheFamiliesToNearlyDoublePrecision) {
         double real_pole = 0;
         for (Complex s : reference_of(c)) {
             if (std::abs(s.imag()) < 1e-12 * std::abs(s)) real_pole = -s.real();
-            if (s.imag() > 1e-12 * std::abs(s)) w0.push_back(std::abs(s)), q.push_back(std::abs(s) / (-2 * s.real()));
+            if (s.imag() > 1e-12 * std::abs(s)) {
+                w0.push_back(std::abs(s));
+                q.push_back(std::abs(s) / (-2 * s.real()));
+            }
         }
         EXPECT_NEAR(p.real_pole, real_pole, 4e-16 * real_pole) << where(c);
         std::vector<size_t> by_q(q.size());
