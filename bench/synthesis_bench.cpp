@@ -9,18 +9,18 @@ namespace {
 
 using namespace quelvane;
 
-void row(benchmark::State& state, Response response, double ripple_db) {
+void row(benchmark::State& state, Family family) {
     const int order = static_cast<int>(state.range(0));
     NormalizedRow made;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(normalized_row(response, ripple_db, order, made));
+        benchmark::DoNotOptimize(normalized_row(family, order, made));
         benchmark::DoNotOptimize(made);
     }
 }
 
-BENCHMARK_CAPTURE(row, bessel, Response::bessel, 0.0)->Arg(20)->Arg(19)->Arg(10)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(row, chebyshev_1_db, Response::chebyshev, 1.0)->Arg(20)->Arg(19)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(row, butterworth, Response::butterworth, 0.0)->Arg(20)->Arg(19)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(row, bessel, Family::bessel)->Arg(20)->Arg(19)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(row, chebyshev_1_db, Family::chebyshev_1_db)->Arg(20)->Arg(19)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(row, butterworth, Family::butterworth)->Arg(20)->Arg(19)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -36,6 +36,7 @@ struct Options {
     CLI::Option* order = valued("-n,--order");
     CLI::Option* cutoff = valued("-f,--cutoff");
     CLI::Option* cutoff_at = valued("--cutoff-at");
+    CLI::Option* from_poles = app.add_flag("--from-poles");
     CLI::Option* resistor = valued("-R,--resistor");
     CLI::Option* capacitor = valued("-C,--capacitor");
     CLI::Option* format = valued("--format");
@@ -510,6 +511,10 @@ Check read_design(const Options& o, Request& request) {
     request.asked.fc = cutoff.base;
     if (o.cutoff_at->count() > 0)
         if (Check c = read_cutoff_at(o.cutoff_at, request.asked.cutoff_at); c.failed()) return c;
+    if (o.from_poles->count() > 0) {
+        if (Check c = once(o, o.from_poles); c.failed()) return c;
+        request.asked.synthesis = Synthesis::poles;
+    }
     const bool low = request.asked.kind == Kind::lowpass;
     const CLI::Option* wrong = low ? o.capacitor : o.resistor;
     if (wrong->count() > 0)

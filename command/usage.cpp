@@ -24,6 +24,8 @@ constexpr const char* before_formats =
     "  --cutoff-at=AT       table (the default): the cutoff as the family's table\n"
     "                       has it (Bessel: the delay; Chebyshev: the ripple edge)\n"
     "                       3db: the design is 3 dB down at the cutoff\n"
+    "  --from-poles         the element values from the family's poles, in double\n"
+    "                       precision, rather than from its four-figure table\n"
     "  ELEMENT  the element every series position has:\n"
     "  -R, --resistor=R     low-pass, in ohms: 10k, 4k7, 100R, 10kohm\n"
     "  -C, --capacitor=C    high-pass, in farads: 4.7n, 2n2, 470p, 2.2u\n"

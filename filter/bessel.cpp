@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "filter/prototype.h"
 #include "numeric/elementary.h"
 
 // At order 20 a root of the Bessel polynomial moves by 1e10 times a relative
@@ -18,7 +19,7 @@ namespace quelvane {
 
 namespace {
 
-constexpr int most_order = 20;
+constexpr int most_order = most_prototype_order;
 
 // hi + lo, lo below half an ulp of hi.
 struct Twofold {

@@ -38,7 +38,7 @@ Design assembled(const Requirements& asked, const Values& c) {
 Design synthesized(const Requirements& asked, const Elements& elements) { return assembled(asked, elements.c); }
 
 Design synthesized(const Requirements& asked, const NormalizedRow& row) {
-    double c[most_order + 1] = {};
+    double c[most_prototype_order + 1] = {};
     for (int i = 1; i <= asked.n; ++i) c[i] = scaled_element(row.c[i], asked.kind, asked.fc, asked.equal);
     return assembled(asked, c);
 }

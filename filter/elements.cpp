@@ -26,7 +26,9 @@ Synthesis synthesis_of(const Requirements& asked) {
 
 std::optional<NormalizedRow> normalized_row(const Requirements& asked) {
     if (synthesis_of(asked) == Synthesis::table) return table_entries(*table_row(asked.family), asked.n);
-    return std::nullopt;
+    NormalizedRow row;
+    if (!normalized_row(asked.family, asked.n, row)) return std::nullopt;
+    return row;
 }
 
 // Formed left to right in double from the single-precision answers; a

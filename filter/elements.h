@@ -5,19 +5,12 @@
 #include <optional>
 
 #include "filter/requirements.h"
+#include "filter/synthesis.h"
 
 namespace quelvane {
 
 // The highest order a design may have.
 constexpr int most_order = 10;
-
-// A row of normalized element values, c[1]..c[order] in the table's order:
-// with 1-ohm resistors and a reference of 1 rad/s, each a capacitor in
-// farads.
-struct NormalizedRow {
-    int order = 0;
-    double c[most_order + 1] = {};
-};
 
 // The table's row of the family and order, its entries as they stand.
 NormalizedRow table_entries(int p, int n);

@@ -9,9 +9,9 @@ constexpr TableRow bessel_rows[] = {{0, 1}};
 constexpr TableRow chebyshev_rows[] = {{0.25, 2}, {0.5, 3}, {1.0, 4}, {2.0, 5}};
 
 constexpr FamilyEntry entries[] = {
-    {FamilyName::butterworth, "butterworth", "Butterworth", false, butterworth_rows},
-    {FamilyName::bessel, "bessel", "Bessel", false, bessel_rows},
-    {FamilyName::chebyshev, "chebyshev", "Chebyshev", true, chebyshev_rows},
+    {FamilyName::butterworth, "butterworth", "Butterworth", false, butterworth_prototype, butterworth_rows},
+    {FamilyName::bessel, "bessel", "Bessel", false, bessel_prototype, bessel_rows},
+    {FamilyName::chebyshev, "chebyshev", "Chebyshev", true, chebyshev_prototype, chebyshev_rows},
 };
 
 }  // namespace
@@ -23,6 +23,8 @@ const FamilyEntry& entry_of(FamilyName name) {
 }
 
 std::span<const FamilyEntry> family_entries() { return entries; }
+
+Prototype prototype_of(Family family, int order) { return entry_of(family.name).prototype(family.ripple_db, order); }
 
 std::optional<int> table_row(Family family) {
     for (const TableRow& row : entry_of(family.name).rows)

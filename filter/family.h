@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "filter/prototype.h"
+
 namespace quelvane {
 
 enum class FamilyName { butterworth, bessel, chebyshev };
@@ -40,6 +42,7 @@ struct FamilyEntry {
     std::string_view key;    // as the JSON and the families table spell it
     std::string_view title;  // as the reports name it
     bool rippled;
+    Prototype (*prototype)(double ripple_db, int order);  // its poles, normalized as its table rows are
     std::span<const TableRow> rows;
 };
 
@@ -47,6 +50,10 @@ const FamilyEntry& entry_of(FamilyName name);
 
 // Every family the program knows, in the table's order.
 std::span<const FamilyEntry> family_entries();
+
+// The poles of the family's prototype of the order; its order is 0 where
+// there is none (an order or a ripple out of range).
+Prototype prototype_of(Family family, int order);
 
 // The table's row p of the family; none where the table has no row of it
 // (a ripple the table leaves out).

@@ -52,22 +52,12 @@ void sort_by_q(Prototype& p) {
         }
 }
 
-bool valid(Response response, double ripple_db, int order) {
-    if (order < least_prototype_order || order > most_prototype_order) return false;
-    return response != Response::chebyshev || (ripple_db >= least_ripple_db && ripple_db <= most_ripple_db);
-}
+bool valid(int order) { return order >= least_prototype_order && order <= most_prototype_order; }
 
-}  // namespace
-
-Prototype prototype_of(Response response, double ripple_db, int order) {
+// The prototype of poles[0..(order + 1) / 2), the upper half-plane's and the
+// real one.
+Prototype prototype_from(const Pole* poles, int order) {
     Prototype p;
-    if (!valid(response, ripple_db, order)) return p;
-    Pole poles[(most_prototype_order + 1) / 2];
-    if (response == Response::bessel) {
-        bessel_poles(order, poles);
-    } else {
-        elliptic_poles(response == Response::chebyshev ? ripple_db : 0, order, poles);
-    }
     p.order = order;
     p.pairs = order / 2;
     for (int i = 0; i < p.pairs; ++i) {
@@ -78,6 +68,29 @@ Prototype prototype_of(Response response, double ripple_db, int order) {
     if (order % 2 == 1) p.real_pole = poles[p.pairs].sigma;
     sort_by_q(p);
     return p;
+}
+
+}  // namespace
+
+Prototype butterworth_prototype(double, int order) {
+    if (!valid(order)) return {};
+    Pole poles[(most_prototype_order + 1) / 2];
+    elliptic_poles(0, order, poles);
+    return prototype_from(poles, order);
+}
+
+Prototype bessel_prototype(double, int order) {
+    if (!valid(order)) return {};
+    Pole poles[(most_prototype_order + 1) / 2];
+    bessel_poles(order, poles);
+    return prototype_from(poles, order);
+}
+
+Prototype chebyshev_prototype(double ripple_db, int order) {
+    if (!valid(order) || !(ripple_db >= least_ripple_db && ripple_db <= most_ripple_db)) return {};
+    Pole poles[(most_prototype_order + 1) / 2];
+    elliptic_poles(ripple_db, order, poles);
+    return prototype_from(poles, order);
 }
 
 }  // namespace quelvane

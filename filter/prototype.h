@@ -5,8 +5,6 @@
 
 namespace quelvane {
 
-enum class Response { butterworth, bessel, chebyshev };
-
 constexpr int least_prototype_order = 2, most_prototype_order = 20;
 constexpr double least_ripple_db = 0.01, most_ripple_db = 3;
 
@@ -18,9 +16,11 @@ struct Prototype {
     double w0[10] = {}, q[10] = {};
 };
 
-// ripple_db matters to Chebyshev only, from least_ripple_db to
-// most_ripple_db; the order from least_prototype_order to
-// most_prototype_order.
-Prototype prototype_of(Response response, double ripple_db, int order);
+// Each family's, for the order from least_prototype_order to
+// most_prototype_order; Chebyshev's for a ripple from least_ripple_db to
+// most_ripple_db (the others take none).
+Prototype butterworth_prototype(double ripple_db, int order);
+Prototype bessel_prototype(double ripple_db, int order);
+Prototype chebyshev_prototype(double ripple_db, int order);
 
 }  // namespace quelvane

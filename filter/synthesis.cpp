@@ -111,8 +111,8 @@ bool normalized_row(const Prototype& prototype, NormalizedRow& row) {
     return true;
 }
 
-bool normalized_row(Response response, double ripple_db, int order, NormalizedRow& row) {
-    return normalized_row(prototype_of(response, ripple_db, order), row);
+bool normalized_row(Family family, int order, NormalizedRow& row) {
+    return normalized_row(prototype_of(family, order), row);
 }
 
 }  // namespace quelvane

@@ -4,6 +4,7 @@
 // resistor of a high-pass design with 1-farad capacitors).
 #pragma once
 
+#include "filter/family.h"
 #include "filter/prototype.h"
 
 namespace quelvane {
@@ -19,7 +20,7 @@ struct NormalizedRow {
 
 // False, row unchanged, for no prototype (see prototype_of) or a three-pole
 // section no positive values realize.
-bool normalized_row(Response response, double ripple_db, int order, NormalizedRow& row);
+bool normalized_row(Family family, int order, NormalizedRow& row);
 
 // The same from poles given; false too for poles outside the left
 // half-plane or a pair with Q below 1/2.

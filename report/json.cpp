@@ -22,11 +22,18 @@ double shortest(float value) {
     return d;
 }
 
+// A part's value: a float's digits where it is one, as the report's values
+// and the series' are; else all of the double's.
+double part_value(double value) {
+    const float single = static_cast<float>(value);
+    return single == value ? shortest(single) : value;
+}
+
 Json elements_json(const Section& s) {
     Json elements = Json::object();
     Part parts[6];
     const int count = parts_of(s, parts);
-    for (int i = 0; i < count; ++i) elements[reference_of(parts[i])] = shortest(static_cast<float>(parts[i].value));
+    for (int i = 0; i < count; ++i) elements[reference_of(parts[i])] = part_value(parts[i].value);
     return elements;
 }
 

@@ -47,8 +47,11 @@ std::u32string from_ascii(std::string_view text) { return {text.begin(), text.en
 }  // namespace
 
 std::u32string design_name(const Requirements& asked) {
-    return from_ascii(family_name(asked.family) + (asked.kind == Kind::lowpass ? " low-pass" : " high-pass") +
-                      ", order " + std::to_string(asked.n));
+    std::string name = family_name(asked.family);
+    name += asked.kind == Kind::lowpass ? " low-pass, order " : " high-pass, order ";
+    name += std::to_string(asked.n);
+    if (synthesis_of(asked) == Synthesis::poles) name += ", from the poles";
+    return from_ascii(name);
 }
 
 std::u32string design_values(const Requirements& asked) {

@@ -47,7 +47,7 @@ double ideal_gbw(double most_needed) {
 }
 
 void line(std::string& out, const std::string& name, const std::string& a, const std::string& b, double value) {
-    out += name + " " + a + " " + b + " " + spice_number(static_cast<float>(value)) + "\n";
+    out += name + " " + a + " " + b + " " + spice_number(value) + "\n";
 }
 
 // A series element from node a to b, then an element to c (0: ground).
@@ -120,11 +120,15 @@ std::string engineering(std::string_view text, std::size_t least_digits) {
 
 }  // namespace
 
-std::string spice_number(float value, std::size_t least_digits) {
+std::string spice_number(double value, std::size_t least_digits) {
     if (!std::isfinite(value) || value <= 0) return "0";
-    char digits[32];
-    // The shortest digits that give back the same float.
-    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific).ptr;
+    char digits[40];
+    // The shortest digits that give back the same float, where the value is
+    // one (the report's values, and the series'); else the double's.
+    const float single = static_cast<float>(value);
+    const auto end = single == value
+                         ? std::to_chars(digits, digits + sizeof digits, single, std::chars_format::scientific).ptr
+                         : std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific).ptr;
     return engineering({digits, static_cast<std::size_t>(end - digits)}, least_digits);
 }
 

@@ -127,6 +127,23 @@ TEST(Response, WithTheComputedValuesItIsTheFamilys) {
                 }
 }
 
+// From the poles the element values are the family's own, in double
+// precision: the response is its ideal one to far below what the table's
+// four figures give, over the whole sweep.
+TEST(Response, FromThePolesItIsTheFamilysWithinATenThousandthOfADecibel) {
+    for (int family = 0; family < 6; ++family)
+        for (bool lowpass : {true, false})
+            for (int order = 2; order <= 10; ++order) {
+                const std::string what = std::string(family_option(family)) + (lowpass ? " low" : " high") + "-pass order " +
+                                         std::to_string(order);
+                const std::vector<Row> rows =
+                    csv_of(design(family, lowpass, order, "2.2k", {"--from-poles", "--format=response"}), false);
+                ASSERT_EQ(rows.size(), 201u) << what;
+                for (const Row& r : rows)
+                    EXPECT_NEAR(r.db, family_response(family, lowpass, order, 2200, r.hz).db, 1e-4) << what << " at " << r.hz;
+            }
+}
+
 TEST(Response, PointsADecadeAsAsked) {
     const Arguments plain = design(4, false, 5, "3.3k", {"--format=response"});
     EXPECT_EQ(run_command(plain).output, run_command(design(4, false, 5, "3.3k", {"--format=response", "--points=50"})).output);

@@ -17,7 +17,7 @@ namespace {
 
 using quelvane::NormalizedRow;
 using quelvane::Prototype;
-using quelvane::Response;
+using Response = quelvane::FamilyName;
 using test::Complex;
 using test::Poles;
 
@@ -56,7 +56,7 @@ Poles reference_of(const Case& c) {
 
 NormalizedRow row_of(const Case& c) {
     NormalizedRow row;
-    EXPECT_TRUE(quelvane::normalized_row(c.response, c.ripple_db, c.order, row)) << where(c);
+    EXPECT_TRUE(quelvane::normalized_row(quelvane::Family{c.response, c.ripple_db}, c.order, row)) << where(c);
     EXPECT_EQ(row.order, c.order) << where(c);
     return row;
 }
@@ -98,7 +98,7 @@ double ideal_db(const Poles& poles, double w) {
 
 TEST(Prototype, PolesAreTheFamiliesToNearlyDoublePrecision) {
     for (const Case& c : every_case()) {
-        const Prototype p = quelvane::prototype_of(c.response, c.ripple_db, c.order);
+        const Prototype p = quelvane::prototype_of(quelvane::Family{c.response, c.ripple_db}, c.order);
         ASSERT_EQ(p.order, c.order) << where(c);
         ASSERT_EQ(p.pairs, c.order / 2) << where(c);
         std::vector<double> w0, q;
@@ -220,7 +220,7 @@ TEST(Synthesis, ThreePoleSectionWhereverPositiveValuesRealizeIt) {
 }
 
 TEST(Synthesis, NoRowForPolesTheSectionsCannotHave) {
-    const Prototype valid = quelvane::prototype_of(Response::butterworth, 0, 5);
+    const Prototype valid = quelvane::prototype_of(quelvane::Family::butterworth, 5);
     NormalizedRow row;
     ASSERT_TRUE(quelvane::normalized_row(valid, row));
     auto changed = [&](auto change) {
@@ -246,10 +246,10 @@ TEST(Prototype, NoneOutsideItsOrdersAndRipples) {
                             {Response::bessel, 0, 21},      {Response::chebyshev, 1, 1},    {Response::chebyshev, 1, 21},
                             {Response::chebyshev, 0.009, 5}, {Response::chebyshev, 3.01, 5}, {Response::chebyshev, 0, 5}};
     for (const Case& c : outside) {
-        EXPECT_EQ(quelvane::prototype_of(c.response, c.ripple_db, c.order).order, 0) << where(c);
+        EXPECT_EQ(quelvane::prototype_of(quelvane::Family{c.response, c.ripple_db}, c.order).order, 0) << where(c);
         NormalizedRow row;
         row.order = 7;
-        EXPECT_FALSE(quelvane::normalized_row(c.response, c.ripple_db, c.order, row)) << where(c);
+        EXPECT_FALSE(quelvane::normalized_row(quelvane::Family{c.response, c.ripple_db}, c.order, row)) << where(c);
         EXPECT_EQ(row.order, 7) << where(c);
     }
 }
