@@ -56,6 +56,12 @@ struct Options {
     CLI::Option* opamp_output_resistance = valued("--opamp-output-resistance");
     CLI::Option* opamp_input_capacitance = valued("--opamp-input-capacitance");
     CLI::Option* compensate = app.add_flag("--compensate");
+    CLI::Option* noise = app.add_flag("--noise");
+    CLI::Option* temperature = valued("--temperature");
+    CLI::Option* opamp_noise = valued("--opamp-noise");
+    CLI::Option* opamp_current_noise = valued("--opamp-current-noise");
+    CLI::Option* noise_band = valued("--noise-band");
+    CLI::Option* opamp_swing = valued("--opamp-swing");
     CLI::Option* plot = valued("--plot");
     CLI::Option* points = valued("--points");
     // What each --flag=VALUE gave, taken off before CLI11 reads it: CLI11
@@ -171,7 +177,9 @@ Check read_ripple(const CLI::Option* option, Family& family) {
 Check read_quantity(const CLI::Option* option, Unit unit, Value& value) {
     const char* expects = unit == Unit::hertz ? "a frequency such as 1500, 1.5k or 1.5kHz"
                           : unit == Unit::ohm ? "a resistance such as 10k, 4k7 or 10kΩ"
-                                              : "a capacitance such as 4.7n, 2n2 or 4.7nF";
+                          : unit == Unit::farad ? "a capacitance such as 4.7n, 2n2 or 4.7nF"
+                          : unit == Unit::volt ? "a voltage such as 10, 2.5V or 500m"
+                                              : "a current such as 1m or 1mA";
     // -R 10k --resistor=E96, meant as --resistors: a word one letter off.
     if (unit != Unit::hertz)
         for (const std::string& given : option->results())
@@ -431,6 +439,70 @@ Check read_opamp(const Options& o, Request& request) {
     return once(o, o.compensate);
 }
 
+// LOW:HIGH, two frequencies as --cutoff takes them, the first below the second.
+Check read_band(const CLI::Option* option, double& low, double& high) {
+    const char* expects = "two frequencies, the lower first, such as 10:100k";
+    std::string text;
+    if (Check c = value_of(option, expects, text); c.failed()) return c;
+    const std::size_t colon = text.find(':');
+    const Value a = read_value(std::string_view(text).substr(0, colon == std::string::npos ? 0 : colon), Unit::hertz);
+    const Value b = colon == std::string::npos ? Value{} : read_value(std::string_view(text).substr(colon + 1), Unit::hertz);
+    if (a.status != Value::Status::valid || b.status != Value::Status::valid || !(a.base < b.base))
+        return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
+    low = a.base;
+    high = b.base;
+    return {};
+}
+
+// Degrees Celsius, above absolute zero: 25, 25C, 25°C, -40.
+Check read_temperature(const CLI::Option* option, double& celsius) {
+    const char* expects = "a temperature in degrees Celsius above -273.15, such as 25 or 70C";
+    std::string text;
+    if (Check c = value_of(option, expects, text); c.failed()) return c;
+    std::string_view number = text;
+    for (std::string_view unit : {"\xC2\xB0" "C", "C"})
+        if (number.ends_with(unit)) {
+            number.remove_suffix(unit.size());
+            break;
+        }
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), celsius);
+    if (number.empty() || error != std::errc{} || end != number.data() + number.size() || !std::isfinite(celsius) ||
+        !(celsius > -273.15))
+        return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
+    return {};
+}
+
+// The noise figures: wanted with --noise or with any of their options.
+Check read_noise(const Options& o, Request& request) {
+    NoiseAsked& n = request.noise;
+    const std::initializer_list<const CLI::Option*> options = {o.noise, o.temperature, o.opamp_noise,
+                                                               o.opamp_current_noise, o.noise_band};
+    for (const CLI::Option* option : options) n.wanted = n.wanted || option->count() > 0;
+    if (Check c = once(o, o.noise); c.failed()) return c;
+    if (o.temperature->count() > 0)
+        if (Check c = read_temperature(o.temperature, n.temperature_c); c.failed()) return c;
+    if (o.opamp_noise->count() > 0)
+        if (Check c = read_from_zero(o.opamp_noise, Unit::volt, "a noise density in V per root hertz, such as 4n or 4nV",
+                                     n.opamp_voltage);
+            c.failed())
+            return c;
+    if (o.opamp_current_noise->count() > 0)
+        if (Check c = read_from_zero(o.opamp_current_noise, Unit::ampere,
+                                     "a noise density in A per root hertz, such as 1p or 1pA", n.opamp_current);
+            c.failed())
+            return c;
+    if (o.noise_band->count() > 0) {
+        if (Check c = read_band(o.noise_band, n.low_hz, n.high_hz); c.failed()) return c;
+        n.band_given = true;
+    }
+    if (o.opamp_swing->count() > 0) {
+        Value swing;
+        if (Check c = read_quantity(o.opamp_swing, Unit::volt, swing); c.failed()) return c;
+        request.opamp_swing_v = swing.base;
+    }
+    return {};
+}
+
 Check read_plot(const CLI::Option* option, std::string& file) {
     return value_of(option, "the name of the SVG file to write", file);
 }
@@ -528,6 +600,7 @@ Check read_design(const Options& o, Request& request) {
     if (Check c = read_choice(o, request.choice); c.failed()) return c;
     if (Check c = read_trials(o, request.trials); c.failed()) return c;
     if (Check c = read_opamp(o, request); c.failed()) return c;
+    if (Check c = read_noise(o, request); c.failed()) return c;
     if (o.points->count() > 0)
         if (Check c = read_integer(o.points, 10, 10000, request.points_per_decade); c.failed()) return c;
     if (Check c = check_together(o, request); c.failed()) return c;

@@ -13,6 +13,17 @@
 
 namespace quelvane {
 
+// The noise figures asked for: the resistors' thermal noise at the
+// temperature, and the op-amps' own.
+struct NoiseAsked {
+    bool wanted = false;
+    double temperature_c = 25;
+    double opamp_voltage = 0;  // V per root hertz, white, in series with the + input
+    double opamp_current = 0;  // A per root hertz, into each input
+    bool band_given = false;
+    double low_hz = 0, high_hz = 0;
+};
+
 enum class Format { drawing, sections, spice, json, response, bom, families };
 
 struct Request {
@@ -27,6 +38,8 @@ struct Request {
     Trials trials;
     OpAmp opamp;  // ideal unless --opamp-gbw gives one
     bool compensate = false;  // the parts solved for that op-amp
+    NoiseAsked noise;
+    double opamp_swing_v = 0;  // the peak output an op-amp reaches; 0 for none given
     std::string plot;  // where the SVG goes, in UTF-8 ("-" standard output); empty for none
     int points_per_decade = default_points_per_decade;  // of the response and the plot
 };
