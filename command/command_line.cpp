@@ -7,6 +7,7 @@
 #include "command/request.h"
 #include "console/file.h"
 #include "console/output.h"
+#include "console/progress.h"
 #include "console/terminal.h"
 #include "report/names.h"
 #include "report/plot.h"
@@ -44,6 +45,15 @@ Study study_of(const Request& request) {
     s.needs = format_entry(request.format).needs;
     if (!request.plot.empty()) s.needs = s.needs | plot_needs();
     return s;
+}
+
+// The result, with the progress of a long run on standard error, gone
+// again before any output.
+Result worked_out(const Request& request) {
+    console::Progress progress;
+    Study study = study_of(request);
+    study.progress = [&progress](double fraction) { progress.show(fraction); };
+    return result_of(study);
 }
 
 // Why there is no design, in the command line's words; the exit status.
@@ -94,7 +104,7 @@ int write_design(const Request& request) {
             tell("quelvane: cannot write the plot to '" + request.plot + "': " + failure + "\n");
             return 1;
         }
-    const Result result = result_of(study_of(request));
+    const Result result = worked_out(request);
     if (result.refused.why != Refusal::none) return refused(request, result);
     if (!result.families.empty()) {
         format_entry(request.format).write(result);
