@@ -21,9 +21,7 @@ double log10(double x);
 // For a negative base, C's results (an integer exponent's sign, otherwise
 // NaN). pow(10, k) for an integer k is the double nearest to 10^k.
 double pow(double base, double exponent);
-// The argument is reduced exactly to [-pi/4, pi/4] for |x| up to 3e6, and
-// beyond that to within about 2^-60 of pi/2 times the quadrant: the result
-// keeps an ulp's accuracy while |x| ulp(x) stays small, then degrades.
+// Any finite argument, however large, is reduced exactly enough by pi/2.
 double sin(double x);
 double cos(double x);
 double atan2(double y, double x);

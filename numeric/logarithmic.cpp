@@ -66,13 +66,14 @@ constexpr double ln2_lo = 0x1.ef35793c7673p-45;
 constexpr DoubleDouble ln2{0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
 constexpr DoubleDouble inverse_ln10{0x1.bcb7b1526e50ep-2, 0x1.95355baaafad3p-57};
 
-// (ln(1 + v) - v + v^2/2) / v^3 for |v| <= 2^-8: the Taylor series to the
-// term in v^10, whose first left out is below 2^-83 of ln(1 + v).
-double cubic_rest(double v) {
-    constexpr double c[] = {1.0 / 3, -1.0 / 4, 1.0 / 5, -1.0 / 6, 1.0 / 7, -1.0 / 8, 1.0 / 9, -1.0 / 10};
-    double sum = c[7];
-    for (int i = 6; i >= 0; --i) sum = c[i] + v * sum;
-    return sum;
+// (ln(1 + v) - v + v^2/2) / v^3 for |v| <= 2^-8, given v^2 too: the Taylor
+// series to the term in v^9, whose first left out is below 2^-75 of
+// ln(1 + v); in Estrin's order, for a shorter chain of dependent steps.
+double cubic_rest(double v, double v2) {
+    constexpr double c3 = 1.0 / 3, c4 = -1.0 / 4, c5 = 1.0 / 5, c6 = -1.0 / 6, c7 = 1.0 / 7, c8 = -1.0 / 8,
+                     c9 = 1.0 / 9;
+    const double v4 = v2 * v2;
+    return (c3 + v * c4) + v2 * (c5 + v * c6) + v4 * ((c7 + v * c8) + v2 * c9);
 }
 
 // ln(1 + u), u = hi + lo exactly, |u| <= 2^-8 and |lo| <= 2^-61.
@@ -81,7 +82,7 @@ DoubleDouble log_near_one(DoubleDouble u) {
     const DoubleDouble square = two_product(v, v);
     const DoubleDouble a = quick_two_sum(v, -0.5 * square.hi);
     // ln(1 + v + lo) = ln(1 + v) + lo/(1 + v), the quotient to lo v^2.
-    const double low = a.lo - 0.5 * square.lo + square.hi * v * cubic_rest(v) + u.lo * (1 - v + square.hi);
+    const double low = a.lo - 0.5 * square.lo + square.hi * v * cubic_rest(v, square.hi) + u.lo * (1 - v + square.hi);
     return {a.hi, low};
 }
 
