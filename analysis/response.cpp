@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "numeric/elementary.h"
+
 namespace quelvane {
 
 namespace {
@@ -68,11 +70,11 @@ Response response_at(const Cascade& c, double hz, bool with_phase) {
         // Re(D' / D) without a complex division.
         delay += (slope.real() * d.real() + slope.imag() * d.imag()) / d_norm;
         if (!with_phase) continue;
-        double turned = std::atan2(d.imag(), d.real());
+        double turned = math::atan2(d.imag(), d.real());
         if (turned < 0) turned += 2 * std::numbers::pi;
         phase += (c.lowpass ? 0 : c.orders[i] * std::numbers::pi / 2) - turned;
     }
-    r.magnitude_db = 10 * std::log10(power);
+    r.magnitude_db = 10 * math::log10(power);
     r.phase_deg = phase * degrees_per_radian;
     r.group_delay_s = delay / (2 * std::numbers::pi * c.scale_hz);
     return r;
@@ -139,7 +141,7 @@ Deviation deviation_of(const Design& built, const Design& ideal) {
 }
 
 void pass_band_hz(double cutoff_hz, Kind kind, double hz[pass_band_points]) {
-    const double factor = std::pow(10.0, 3.0 / (pass_band_points - 1));
+    const double factor = math::pow(10.0, 3.0 / (pass_band_points - 1));
     hz[0] = kind == Kind::lowpass ? cutoff_hz / 1000 : cutoff_hz * 1000;
     for (int k = 1; k < pass_band_points; ++k) hz[k] = kind == Kind::lowpass ? hz[k - 1] * factor : hz[k - 1] / factor;
 }

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "filter/denominator.h"
+#include "numeric/elementary.h"
 #include "numeric/logarithm.h"
 
 namespace quelvane {
@@ -42,10 +43,10 @@ void sensitivities_of(const Section& section, Sensitivity out[6], const Figures*
     // step stays far above the poles' own rounding.
     constexpr double step = 1e-5;
     const auto difference = [&](int i, double h) {
-        const double up = 1 + h, down = 1 / up, span = 2 * std::log(up);
+        const double up = 1 + h, down = 1 / up, span = 2 * math::log(up);
         const Figures high = pair_of(with_part_scaled(section, i, up), reference);
         const Figures low = pair_of(with_part_scaled(section, i, down), reference);
-        return Sensitivity{(std::log(high.f0_hz) - std::log(low.f0_hz)) / span, (std::log(high.q) - std::log(low.q)) / span};
+        return Sensitivity{(math::log(high.f0_hz) - math::log(low.f0_hz)) / span, (math::log(high.q) - math::log(low.q)) / span};
     };
     for (int i = 0; i < 2 * section.order; ++i) {
         const Sensitivity fine = difference(i, step), coarse = difference(i, 2 * step);

@@ -5,6 +5,8 @@
 #include <numbers>
 #include <utility>
 
+#include "numeric/elementary.h"
+
 namespace quelvane {
 
 namespace {
@@ -52,7 +54,7 @@ TransferFunction three_pole_transfer(const Section& s, double w) {
     return {constant(w) * y1 * y2 * y3, around * input - x_plus_w * (y3 + y6) * y2 * y2};
 }
 
-double ratio_distance(double a, double b) { return std::abs(std::log(a / b)); }
+double ratio_distance(double a, double b) { return std::abs(math::log(a / b)); }
 
 // The poles a section's figures come from, in x: its order's worth of them,
 // nearest to zero first. With a single-pole op-amp the denominator has one

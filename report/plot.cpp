@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "numeric/elementary.h"
 #include "report/names.h"
 #include "report/quantity.h"
 
@@ -79,7 +80,7 @@ struct Axes {
     double top_db, bottom_db, db_step;
     double top_s, s_step;
 
-    double x(double hz) const { return left + (right - left) * std::log10(hz / low_hz) / std::log10(high_hz / low_hz); }
+    double x(double hz) const { return left + (right - left) * math::log10(hz / low_hz) / math::log10(high_hz / low_hz); }
     double y_db(double db) const { return magnitude_top + (magnitude_bottom - magnitude_top) * (top_db - db) / (top_db - bottom_db); }
     double y_s(double s) const { return delay_top + (delay_bottom - delay_top) * (top_s - s) / top_s; }
 };

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <utility>
 
+#include "numeric/elementary.h"
 #include "numeric/logarithm.h"
 
 namespace quelvane {
@@ -333,7 +334,7 @@ double edge_hz(const Yardstick& y, const Prepared& b, bool lowpass, double scale
     return crossing(excess, inner, outer, r.at_first, r.at_before);
 }
 
-double ratio_distance(double a, double b) { return std::abs(std::log(a / b)); }
+double ratio_distance(double a, double b) { return std::abs(math::log(a / b)); }
 
 // The real pole of three, as figures_of picks it: the real one beside a
 // complex pair; when all are real, the one nearest to the reference's.
