@@ -157,9 +157,10 @@ Check read_cutoff_at(const CLI::Option* option, CutoffAt& cutoff_at) {
     return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
 }
 
-// 0.25, 0.5, 1 or 2, with dB or without.
+// From 0.01 to 3 dB, with dB or without: the table's 0.25, 0.5, 1 and 2
+// from it, the others from the poles.
 Check read_ripple(const CLI::Option* option, Family& family) {
-    const char* expects = "a ripple in dB of 0.25, 0.5, 1 or 2";
+    const char* expects = "a ripple in dB from 0.01 to 3, such as 0.5 or 1dB";
     std::string text;
     if (Check c = value_of(option, expects, text); c.failed()) return c;
     std::string_view number = text;
@@ -167,8 +168,8 @@ Check read_ripple(const CLI::Option* option, Family& family) {
     double ripple = 0;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), ripple);
     if (result.ec == std::errc{} && result.ptr == number.data() + number.size() && !number.empty())
-        if (const Family f{FamilyName::chebyshev, ripple}; table_row(f)) {
-            family = f;
+        if (ripple >= least_ripple_db && ripple <= most_ripple_db) {
+            family = {FamilyName::chebyshev, ripple};
             return {};
         }
     return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
@@ -575,9 +576,9 @@ Check read_design(const Options& o, Request& request) {
     // Without an order, the stop band chooses it.
     request.order_given = o.order->count() > 0 || !request.limits.stopband.given;
     if (o.order->count() == 0 && request.order_given)
-        return {"the order is missing: --order=N, 2 to 10 (or --stopband=FREQ:DB to find it)"};
+        return {"the order is missing: --order=N, 2 to 20 (or --stopband=FREQ:DB to find it)"};
     if (request.order_given)
-        if (Check c = read_integer(o.order, 2, 10, request.asked.n); c.failed()) return c;
+        if (Check c = read_integer(o.order, 2, most_order, request.asked.n); c.failed()) return c;
     Value cutoff;
     if (Check c = read_quantity(o.cutoff, Unit::hertz, cutoff); c.failed()) return c;
     request.asked.fc = cutoff.base;

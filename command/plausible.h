@@ -10,8 +10,10 @@
 namespace quelvane {
 
 // One warning line for the equal element and one for the computed ones, as
-// built, each that lies outside 10 Ω to 10 MΩ or 1 pF to 100 µF; empty when
-// every element lies within. given_in_mega: the equal element was written
+// built, each that lies outside 10 Ω to 10 MΩ or 1 pF to 100 µF, and one for
+// each section of a design from the poles whose computed parts differ by
+// more than a factor of 1000;
+// empty when every element lies within. given_in_mega: the equal element was written
 // with M, which for a capacitor is likely meant as u. UTF-8.
 std::string implausible_elements(const Result& result, bool given_in_mega);
 

@@ -9,7 +9,7 @@
 
 namespace quelvane {
 
-constexpr int most_sections = 5;
+constexpr int most_sections = 10;
 
 struct Design {
     Family family = Family::butterworth;

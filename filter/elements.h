@@ -9,8 +9,9 @@
 
 namespace quelvane {
 
-// The highest order a design may have.
-constexpr int most_order = 10;
+// The highest order a design may have; the table's go to 10, the poles'
+// to this.
+constexpr int most_order = most_prototype_order;
 
 // The table's row of the family and order, its entries as they stand.
 NormalizedRow table_entries(int p, int n);

@@ -26,7 +26,7 @@ double poles_attenuation(int family, int order, double ratio) {
 
 // The smallest order whose poles attenuate at least db; 0 for none.
 int poles_order(int family, double ratio, double db) {
-    for (int n = 2; n <= 10; ++n)
+    for (int n = 2; n <= 20; ++n)
         if (poles_attenuation(family, n, ratio) >= db) return n;
     return 0;
 }
@@ -34,7 +34,7 @@ int poles_order(int family, double ratio, double db) {
 // Whether an order's attenuation lies so near db that the table's own
 // rounding of the poles could put it on either side.
 bool near_a_boundary(int family, double ratio, double db) {
-    for (int n = 2; n <= 10; ++n)
+    for (int n = 2; n <= 20; ++n)
         if (std::abs(poles_attenuation(family, n, ratio) - db) < 0.1) return true;
     return false;
 }
@@ -108,9 +108,9 @@ TEST(Stopband, WhereNoOrderMeetsItTheMostThatAnyReachesIsNamed) {
     const Finished f = run_command({"--bessel", "--lowpass", "-f", "1k", "-R", "10k", "--stopband=1.5k:40", "--plot=never.svg"});
     EXPECT_EQ(f.status, 1);
     EXPECT_EQ(f.output, "");
-    EXPECT_EQ(f.error, "quelvane: no order up to 10 attenuates 40 dB at 1.500 kHz: the most is 3.641 dB, at order 2\n");
+    EXPECT_EQ(f.error, "quelvane: no order up to 20 attenuates 40 dB at 1.500 kHz: the most is 3.641 dB, at order 2\n");
     EXPECT_NEAR(poles_attenuation(1, 2, 1.5), 3.641, 0.01);
-    EXPECT_GT(poles_attenuation(1, 2, 1.5), poles_attenuation(1, 10, 1.5));
+    EXPECT_GT(poles_attenuation(1, 2, 1.5), poles_attenuation(1, 20, 1.5));
 }
 
 // Orders whose element values leave single precision build nothing: the
@@ -190,7 +190,7 @@ TEST(Stopband, TheTableOfFamilies) {
             EXPECT_EQ(n, order == 0 ? "" : std::to_string(order)) << line;
             // Where no order meets it, the order that comes nearest.
             int shown = order;
-            for (int n = 2; order == 0 && n <= 10; ++n)
+            for (int n = 2; order == 0 && n <= 20; ++n)
                 if (shown == 0 || poles_attenuation(family, n, ratio) > poles_attenuation(family, shown, ratio)) shown = n;
             EXPECT_NEAR(std::stod(attenuation), poles_attenuation(family, shown, ratio), 0.05) << line;
             const double peak = poles_peak_delay(family, shown, lowpass, 1000);
