@@ -125,20 +125,26 @@ std::vector<int> expected_widths(int n) {
     return widths;
 }
 
-// Every line as wide as the design's, on the terminal of the mode, and the
-// same text as the plain UTF-8 one.
-TEST_P(EncodedReport, EveryDesignHasTheLayout) {
+// Every line as wide as the design's, both on the terminal of the mode and
+// in plain UTF-8 on a terminal that draws ambiguous characters wide, and the
+// same text in both.
+class ReportBesidePlainUtf8 : public testing::TestWithParam<OutputEncoding> {};
+
+INSTANTIATE_TEST_SUITE_P(Encodings, ReportBesidePlainUtf8, testing::Values(utf8_narrow, cp932, shift_jis),
+                         encoding_name);
+
+TEST_P(ReportBesidePlainUtf8, EveryDesignHasTheLayout) {
     const OutputEncoding& e = GetParam();
     SKIP_WITHOUT_LOCALE_OF(e);
     for (const Design& d : every_design()) {
-        const Finished bytes_run = run(d.answers(), e.environment);
-        const Finished plain_run = e.environment == wide ? bytes_run : run(d.answers(), wide);
+        const Finished bytes_run = run(d.answers(), e.environment), plain_run = run(d.answers(), wide);
         const std::vector<std::string> bytes = report_lines(bytes_run.output);
         const std::vector<std::string> plain = report_lines(plain_run.output);
         const std::vector<int> widths = expected_widths(d.order);
         ASSERT_EQ(bytes.size(), widths.size()) << d.name() << ": " << described(bytes_run);
         ASSERT_EQ(plain.size(), widths.size()) << d.name() << ": " << described(plain_run);
         for (size_t i = 0; i < widths.size(); ++i) {
+            EXPECT_EQ(drawn_columns(utf8_wide, plain[i]), widths[i]) << d.name() << ", line " << i + 1;
             EXPECT_EQ(drawn_columns(e, bytes[i]), widths[i]) << d.name() << ", line " << i + 1;
             EXPECT_EQ(e.drawn(plain[i]), bytes[i]) << d.name() << ", line " << i + 1;
         }
