@@ -78,18 +78,32 @@ constexpr const char* formats_with_trials[] = {"sections", "json", "response"};
 // count changes no computation but the number of them.
 const Arguments trials = {"--trials=60", "--seed=20250607"};
 
-// Where two outputs part: the line, and both versions of it.
-std::string first_difference(const std::string& expected, const std::string& actual) {
-    const auto parting = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end()).first;
-    const size_t at = static_cast<size_t>(parting - expected.begin());
-    const size_t newline = at == 0 ? std::string::npos : expected.rfind('\n', at - 1);
-    const size_t from = newline == std::string::npos ? 0 : newline + 1;  // the same in both
-    const auto line_of = [from](const std::string& text) {
-        return from == text.size() ? std::string("(the end)") : text.substr(from, text.find('\n', from) - from);
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// Where two outputs part: the first line that differs, both versions of it,
+// and how many lines differ in all.
+std::string difference(const std::string& expected, const std::string& actual) {
+    const std::vector<std::string> want = lines_of(expected), got = lines_of(actual);
+    const size_t common = std::min(want.size(), got.size());
+    size_t first = common, differing = std::max(want.size(), got.size()) - common;
+    for (size_t i = 0; i < common; ++i) {
+        if (want[i] == got[i]) continue;
+        first = std::min(first, i);
+        ++differing;
+    }
+    const auto line = [](const std::vector<std::string>& lines, size_t i) {
+        return i < lines.size() ? lines[i] : std::string("(no such line)");
     };
-    const auto line = std::count(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(from), '\n') + 1;
-    return "byte " + std::to_string(at) + ", line " + std::to_string(line) + ":\n  native: " + line_of(expected) +
-           "\n  other:  " + line_of(actual);
+    return std::to_string(differing) + " of " + std::to_string(want.size()) + " lines differ; line " +
+           std::to_string(first + 1) + ":\n  native: " + line(want, first) + "\n  other:  " + line(got, first);
 }
 
 class SameBytes : public testing::TestWithParam<Design> {};
@@ -116,7 +130,7 @@ void expect_same_bytes(const Arguments& arguments, bool threaded) {
     const Finished actual = run_command(Build::under_test, other);
     EXPECT_EQ(actual.status, 0) << shown << ": " << described(actual);
     EXPECT_EQ(actual.error, expected.error) << shown;
-    EXPECT_TRUE(actual.output == expected.output) << shown << "\n" << first_difference(expected.output, actual.output);
+    EXPECT_TRUE(actual.output == expected.output) << shown << "\n" << difference(expected.output, actual.output);
 }
 
 TEST_P(SameBytes, InEveryFormat) {
