@@ -23,23 +23,12 @@ int digits_of(Series series) {
     return 4;
 }
 
-// The series a part's value was taken from: the one asked for its kind, if
-// the value is that series' own (a given equal element may not be).
-Series series_of(const Part& part, Choice choice) {
-    Series s = choice.series;
-    if (choice.chosen()) s = part.resistor() ? choice.resistors : choice.capacitors;
-    if (s == Series::none) return s;
-    return nearest_in_series(static_cast<float>(part.value), s) == static_cast<float>(part.value) ? s : Series::none;
-}
-
 // Where a value comes from, for the buyer: its series; "exact" for a part the
 // chooser solved without one (its value is to be made up or trimmed); nothing
 // for a value as given or computed.
-std::string source_of(const Part& part, Choice choice) {
-    const Series s = series_of(part, choice);
-    if (s != Series::none) return series_name(s);
-    const bool solved = choice.chosen() && (part.resistor() ? choice.resistors : choice.capacitors) == Series::none;
-    return solved ? "exact" : "";
+std::string source_text(const PartSource& source) {
+    if (source.series != Series::none) return series_name(source.series);
+    return source.solved ? "exact" : "";
 }
 
 std::string text_of(const Marking& m) {
@@ -92,8 +81,8 @@ std::string bill_of_materials(const Result& r) {
     int used = 0;
     for (int i = 0; i < count; ++i) {
         const Part& part = parts[i];
-        const std::string text = text_of(marking(part.value, digits_of(series_of(part, r.choice))));
-        const std::string source = source_of(part, r.choice);
+        const std::string text = text_of(marking(part.value, digits_of(r.sources[i].series)));
+        const std::string source = source_text(r.sources[i]);
         Entry* entry = std::find_if(entries, entries + used, [&](const Entry& e) {
             return e.resistor == part.resistor() && e.text == text && e.source == source;
         });

@@ -113,6 +113,15 @@ Refused any_refused(Requirements asked) {
     return {};
 }
 
+// A value is the series' own where rounding it to the series leaves it.
+PartSource source_of(const Part& part, Choice choice) {
+    Series s = choice.series;
+    if (choice.chosen()) s = part.resistor() ? choice.resistors : choice.capacitors;
+    if (s == Series::none) return {Series::none, choice.chosen()};
+    const float value = static_cast<float>(part.value);
+    return {nearest_in_series(value, s) == value ? s : Series::none, false};
+}
+
 AnalysisNeeds analysis_needs(const Needs& needs, const Trials& trials) {
     return {needs.sections, needs.filter, needs.sensitivities, trials.resistor_tolerance, trials.capacitor_tolerance};
 }
@@ -138,6 +147,9 @@ Result result_of(const Study& study) {
     r.asked = c.asked;
     r.exact = c.exact;
     r.built = c.built;
+    Part parts[4 * most_sections];
+    const int count = parts_of(r.built, parts);
+    for (int i = 0; i < count; ++i) r.sources[i] = source_of(parts[i], study.choice);
     const Needs& needs = study.needs;
     r.analysis = analysed(r.built, study.choice.exact() ? nullptr : &r.exact, analysis_needs(needs, study.trials));
     if (study.limits.stopband.given) r.stopband_reached_db = attenuation_db(r.built, study.limits.stopband.hz);

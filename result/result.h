@@ -29,6 +29,14 @@ struct Refused {
     int section = 0;     // no parts: the first section without them, 1-based
 };
 
+// Where a part of the built design comes from: a series (its values are
+// that series' own), solved exactly by the chooser where its kind has no
+// series, or neither (computed, or the equal element as given).
+struct PartSource {
+    Series series = Series::none;
+    bool solved = false;
+};
+
 // A family's row of the families table: the smallest order that meets the
 // stop band, or none; the attenuation there and the largest group delay of
 // that order's design, or of the order that comes nearest.
@@ -47,6 +55,7 @@ struct Result {
     int points_per_decade = default_points_per_decade;
     Design exact;
     Design built;  // the exact design itself when the choice is exact
+    PartSource sources[4 * most_sections];  // of the built design's parts, as parts_of lists them
     Analysis analysis;
     double stopband_reached_db = 0;  // by the built design, when a stop band is given
     MonteCarlo monte_carlo;          // of the random builds asked for; none (0 trials) without
