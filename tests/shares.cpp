@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <thread>
 
 namespace test {
 
@@ -72,24 +74,38 @@ Met met_by_builds(const DesignCircuit& exact, const DesignCircuit& built, const 
     std::vector<long double> exact_power(points);
     for (int k = 0; k < points; ++k)
         exact_power[static_cast<std::size_t>(k)] = power_gain(exact_poles, exact.lowpass, hz[static_cast<std::size_t>(k)]);
-    Met met;
-    for (long trial = 0; trial < trials; ++trial) {
-        const Poles poles = poles_of(drawn_build(built, draws, static_cast<std::uint32_t>(trial)));
-        // The largest difference in dB is the logarithm of the largest or
-        // the least ratio of the two.
-        long double least = 1, largest = 1;
-        for (int k = 0; k < points; ++k) {
-            const std::size_t at = static_cast<std::size_t>(k);
-            const long double ratio = power_gain(poles, built.lowpass, hz[at]) / exact_power[at];
-            least = std::min(least, ratio);
-            largest = std::max(largest, ratio);
+    const auto count = [&](long first, long end, Met& met) {
+        for (long trial = first; trial < end; ++trial) {
+            const Poles poles = poles_of(drawn_build(built, draws, static_cast<std::uint32_t>(trial)));
+            // The largest difference in dB is the logarithm of the largest or
+            // the least ratio of the two.
+            long double least = 1, largest = 1;
+            for (int k = 0; k < points; ++k) {
+                const std::size_t at = static_cast<std::size_t>(k);
+                const long double ratio = power_gain(poles, built.lowpass, hz[at]) / exact_power[at];
+                least = std::min(least, ratio);
+                largest = std::max(largest, ratio);
+            }
+            const long double deviation = std::max(decibels(largest), -decibels(least));
+            const bool stop = -decibels(power_gain(poles, built.lowpass, stop_hz)) >= stop_db;
+            const bool pass = deviation <= passband_db;
+            met.stop_band += stop;
+            met.pass_band += pass;
+            met.both += stop && pass;
         }
-        const long double deviation = std::max(decibels(largest), -decibels(least));
-        const bool stop = -decibels(power_gain(poles, built.lowpass, stop_hz)) >= stop_db;
-        const bool pass = deviation <= passband_db;
-        met.stop_band += stop;
-        met.pass_band += pass;
-        met.both += stop && pass;
+    };
+    // The circuits' roots take their time: the builds on every core.
+    const long threads = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<Met> mets(static_cast<std::size_t>(threads));
+    std::vector<std::thread> running;
+    for (long t = 0; t < threads; ++t)
+        running.emplace_back(count, trials * t / threads, trials * (t + 1) / threads, std::ref(mets[static_cast<std::size_t>(t)]));
+    for (std::thread& t : running) t.join();
+    Met met;
+    for (const Met& m : mets) {
+        met.stop_band += m.stop_band;
+        met.pass_band += m.pass_band;
+        met.both += m.both;
     }
     return met;
 }
