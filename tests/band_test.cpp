@@ -74,9 +74,11 @@ TEST(Band, IsEachBuildsOwnResponseToTheBit) {
         trials.resistor_tolerance = 0.02;
         const std::vector<double> hz = sweep_of(c.cutoff_hz, c.trials > 1000 ? 2 : 12);
         const Band own = long_way(built, trials, hz);
-        // The room of the program; then so little that each block holds a
-        // few frequencies and the builds are drawn again for each.
-        for (const BandRoom room : {BandRoom{}, BandRoom{static_cast<std::size_t>(5 * c.trials), 0}}) {
+        // The room of the program; so little that each thread works on one
+        // frequency at a time; then so little that the builds are drawn
+        // again for each block, of a few frequencies.
+        const std::size_t few = static_cast<std::size_t>(5 * c.trials);
+        for (const BandRoom room : {BandRoom{}, BandRoom{BandRoom{}.kept, 1, 0}, BandRoom{0, 0, few}}) {
             const std::string name = "family " + std::to_string(c.family) + " order " + std::to_string(c.order) +
                                      (c.kind == Kind::lowpass ? " low-pass" : " high-pass") +
                                      (room.kept == 0 ? ", drawn again" : "");
