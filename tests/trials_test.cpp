@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <thread>
@@ -88,6 +90,29 @@ TEST(Blocks, TheProgressOfLongWorkIsToldAsItGoes) {
         told.progress());
     told.expect_well_told("40 blocks of 10 ms");
     EXPECT_TRUE(std::any_of(told.fractions.begin(), told.fractions.end(), [](double f) { return f > 0 && f < 1; }));
+}
+
+// Memory that runs out on a worker thread is told on the calling one, as
+// it would be without threads.
+TEST(Blocks, AnExceptionOfABlockIsThrownOnTheCallingThread) {
+    for (unsigned threads : {1u, 4u})
+        for (bool with_progress : {false, true}) {
+            std::atomic<int> blocks{0};
+            Told told;
+            EXPECT_THROW(for_each_block(
+                             1000, threads,
+                             [&](std::size_t first, std::size_t) {
+                                 ++blocks;
+                                 if (first >= 500) throw std::bad_alloc();
+                             },
+                             with_progress ? told.progress() : Progress{}),
+                         std::bad_alloc)
+                << threads << " threads";
+            // The blocks after it are left.
+            EXPECT_LT(blocks.load(), 1000) << threads << " threads";
+            // Nor is the work told done.
+            EXPECT_TRUE(told.fractions.empty() || told.fractions.back() < 1) << threads << " threads";
+        }
 }
 
 TEST(Blocks, StepsShareTheProgressByTheirWeights) {

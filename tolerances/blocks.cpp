@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <system_error>
 #include <vector>
 
@@ -34,29 +35,43 @@ constexpr std::chrono::milliseconds progress_interval{100};
 // one costs nothing beside it.
 constexpr std::size_t blocks_a_thread = 16;
 
-// The blocks still to be taken, shared by the threads that take them.
+// The blocks still to be taken, shared by the threads that take them. A
+// block that throws (std::bad_alloc, when the machine runs out of memory)
+// leaves the rest untaken, and its exception is thrown again on the
+// calling thread once all threads are done.
 class Work {
 public:
     Work(std::size_t count, std::size_t size, const Block& block) : count_(count), size_(size), block_(block) {}
 
     // Runs blocks until none are left.
     void run() {
-        for (;;) {
-            const std::size_t first = next_.fetch_add(size_, std::memory_order_relaxed);
-            if (first >= count_) return;
-            const std::size_t end = std::min(first + size_, count_);
-            block_(first, end);
-            done_.fetch_add(end - first, std::memory_order_relaxed);
+        try {
+            for (;;) {
+                const std::size_t first = next_.fetch_add(size_, std::memory_order_relaxed);
+                if (first >= count_) return;
+                const std::size_t end = std::min(first + size_, count_);
+                block_(first, end);
+                done_.fetch_add(end - first, std::memory_order_relaxed);
+            }
+        } catch (...) {
+            next_.store(count_, std::memory_order_relaxed);
+            if (!failed_.exchange(true)) error_ = std::current_exception();
         }
     }
     double fraction_done() const {
         return static_cast<double>(done_.load(std::memory_order_relaxed)) / static_cast<double>(count_);
+    }
+    // After every thread is done.
+    void throw_any() const {
+        if (error_) std::rethrow_exception(error_);
     }
 
 private:
     const std::size_t count_, size_;
     const Block& block_;
     std::atomic<std::size_t> next_{0}, done_{0};
+    std::atomic<bool> failed_{false};
+    std::exception_ptr error_;
 };
 
 #ifdef QUELVANE_WIN32_THREADS
@@ -159,6 +174,7 @@ void for_each_block(std::size_t count, unsigned threads, const Block& block, con
         const std::size_t blocks = (count + size - 1) / size;
         Work work(count, size, block);
         run_on_threads(work, static_cast<unsigned>(std::min(most_threads, blocks)), progress);
+        work.throw_any();
     }
     if (progress) progress(1);
 }

@@ -44,7 +44,9 @@ using Block = std::function<void(std::size_t first, std::size_t end)>;
 // belongs to its own range. Without progress, the calling thread is one of
 // the threads; with it, the calling thread waits, telling progress the
 // fraction of the items done about ten times a second and 1 once all are:
-// progress is only ever called on the calling thread.
+// progress is only ever called on the calling thread. Should a block throw
+// (std::bad_alloc), no more are taken and the exception is thrown again
+// here, on the calling thread, once every thread is done.
 void for_each_block(std::size_t count, unsigned threads, const Block& block, const Progress& progress = {});
 
 }  // namespace quelvane
