@@ -1,5 +1,8 @@
 #include "analysis/analysis.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "analysis/cutoff.h"
 
 namespace quelvane {
@@ -7,7 +10,7 @@ namespace quelvane {
 namespace {
 
 // The built section's poles are told apart by the exact ones.
-SectionFigures section_figures(const Section& built, const Section* exact, bool with_sensitivities) {
+SectionFigures section_figures(const Section& built, const Section* exact) {
     SectionFigures f;
     if (exact == nullptr) {
         f.built = f.ideal = figures_of(built);
@@ -18,22 +21,63 @@ SectionFigures section_figures(const Section& built, const Section* exact, bool 
         f.built = figures_of(built, 0, &f.ideal);
         f.gbw_hz = required_gbw(built, &f.ideal);
     }
-    if (with_sensitivities) sensitivities_of(built, f.sensitivity, exact != nullptr ? &f.ideal : nullptr);
     return f;
+}
+
+// Parts in the order of their references, capacitors first: a tie goes to
+// the one listed first.
+bool listed_before(const Part& a, const Part& b) {
+    if (a.letter != b.letter) return a.letter == 'C';
+    return a.number < b.number;
+}
+
+// How far a part's tolerance moves the pass band: its sensitivities on its
+// section's f0 and Q, through that section's response at the pass band's
+// points, the most either way.
+MostSensitive most_sensitive(const Design& built, const Analysis& a, double resistor_tolerance,
+                             double capacitor_tolerance) {
+    double hz[pass_band_points], f0_slope[pass_band_points], q_slope[pass_band_points];
+    pass_band_hz(built.cutoff_hz, built.kind, hz);
+    MostSensitive most;
+    for (int i = 0; i < built.count; ++i) {
+        const Section& section = built.sections[i];
+        gain_slopes(section, a.sections[i].built, hz, pass_band_points, f0_slope, q_slope);
+        Part parts[6];
+        const int count = parts_of(section, parts);
+        for (int k = 0; k < count; ++k) {
+            const double tolerance = parts[k].resistor() ? resistor_tolerance : capacitor_tolerance;
+            const Sensitivity& s = a.sections[i].sensitivity[k];
+            double moved = 0;
+            for (int j = 0; j < pass_band_points; ++j)
+                moved = std::max(moved, std::abs(s.f0 * f0_slope[j] + s.q * q_slope[j]) * tolerance);
+            // Within a billionth of each other two parts move it alike.
+            const bool tie = std::abs(moved - most.pass_band_db) <= 1e-9 * moved;
+            if (moved > 0 && (most.section == 0 || (tie ? listed_before(parts[k], most.part) : moved > most.pass_band_db)))
+                most = {i + 1, parts[k], tolerance, moved};
+        }
+    }
+    return most;
 }
 
 }  // namespace
 
-Analysis analysed(const Design& built, const Design* exact, Depth depth) {
+Analysis analysed(const Design& built, const Design* exact, const AnalysisNeeds& needs) {
     Analysis a;
     a.compared = exact != nullptr;
-    if (depth == Depth::none) return a;
-    const bool everything = depth == Depth::everything;
-    for (int i = 0; i < built.count; ++i)
-        a.sections[i] = section_figures(built.sections[i], exact != nullptr ? &exact->sections[i] : nullptr, everything);
-    if (!everything) return a;
+    if (!needs.sections && !needs.filter && !needs.sensitivities) return a;
+    for (int i = 0; i < built.count; ++i) {
+        SectionFigures& f = a.sections[i];
+        f = section_figures(built.sections[i], exact != nullptr ? &exact->sections[i] : nullptr);
+        if (f.gbw_hz > a.largest_gbw_hz) a.largest_gbw_hz = f.gbw_hz, a.largest_gbw_section = i + 1;
+    }
+    if (needs.sensitivities) {
+        for (int i = 0; i < built.count; ++i)
+            sensitivities_of(built.sections[i], a.sections[i].sensitivity, a.compared ? &a.sections[i].ideal : nullptr);
+        a.most_sensitive = most_sensitive(built, a, needs.resistor_tolerance, needs.capacitor_tolerance);
+    }
+    if (!needs.filter) return a;
+    a.f3db_hz = f3db_hz(exact != nullptr ? *exact : built).value_or(0);
     if (exact != nullptr) a.deviation = deviation_of(built, *exact);
-    a.f3db_hz = f3db_hz(exact != nullptr ? *exact : built);
     return a;
 }
 

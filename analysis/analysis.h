@@ -4,9 +4,9 @@
 // the whole filter.
 #pragma once
 
-#include "filter/design.h"
 #include "analysis/response.h"
 #include "analysis/sensitivity.h"
+#include "filter/design.h"
 
 namespace quelvane {
 
@@ -18,19 +18,36 @@ struct SectionFigures {
     Sensitivity sensitivity[6];  // of the built section, its parts as parts_of lists them
 };
 
+// The part whose tolerance moves the filter's pass band the most.
+struct MostSensitive {
+    int section = 0;  // 1-based; 0 where no part moves it (no tolerances)
+    Part part;
+    double tolerance = 0;     // a fraction
+    double pass_band_db = 0;  // the most that tolerance moves the pass band, either way
+};
+
 struct Analysis {
     SectionFigures sections[most_sections];  // as many as the built design has
     bool compared = false;  // built from parts other than the exact ones
-    Deviation deviation;    // zero when not compared
     double f3db_hz = 0;     // of the exact design
+    Deviation deviation;    // no change when not compared
+    int largest_gbw_section = 0;  // 1-based: the section that needs the most
+    double largest_gbw_hz = 0;
+    MostSensitive most_sensitive;
 };
 
-// How much of it a writer needs: nothing (a drawing or a response), the
-// sections' figures and op-amps (a netlist, a bill of materials), or all of
-// it, the whole filter's figures and the sensitivities too.
-enum class Depth { none, sections, everything };
+// What is worked out: each section's figures and op-amp, the whole
+// filter's (its -3 dB point and deviation), and the parts' sensitivities
+// with the tolerances that weigh them.
+struct AnalysisNeeds {
+    bool sections = false;
+    bool filter = false;
+    bool sensitivities = false;
+    double resistor_tolerance = 0.01;
+    double capacitor_tolerance = 0.05;
+};
 
 // exact is null when built is the exact design.
-Analysis analysed(const Design& built, const Design* exact, Depth depth = Depth::everything);
+Analysis analysed(const Design& built, const Design* exact, const AnalysisNeeds& needs);
 
 }  // namespace quelvane

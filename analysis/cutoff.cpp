@@ -2,31 +2,30 @@
 
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 #include "analysis/response.h"
-#include "filter/table.h"
 
 namespace quelvane {
 
-double f3db_hz(const Design& design) { return edge_at(cascade_of(design), 0.5, design.cutoff_hz); }
+std::optional<double> f3db_hz(const Design& design) { return edge_at(cascade_of(design), half_power, design.cutoff_hz); }
 
-double table_cutoff_for(Family family, Kind kind, int order, double hz) {
+double table_cutoff_for(const NormalizedRow& row, Kind kind, double hz) {
     // The row at 1 Hz with unit equal elements, in double.
-    Design row = synthesized({family, kind, order, 1.0f, 1.0f});
-    for (int i = 1; i <= order; ++i) {
-        const double entry = fd[row_of(family)][order][i];
-        element(row, i).value = (kind == Kind::lowpass ? entry : 1 / entry) / (2 * std::numbers::pi);
-    }
-    return hz / f3db_hz(row);
+    Requirements unit;
+    unit.kind = kind;
+    unit.n = row.order;
+    unit.fc = 1.0f;
+    unit.equal = 1.0f;
+    return hz / f3db_hz(synthesized(unit, row)).value_or(1);
 }
 
-Requirements placed(Requirements asked) {
+std::optional<Requirements> placed(Requirements asked, const NormalizedRow& row) {
     if (asked.cutoff_at == CutoffAt::table) return asked;
     const float given = asked.given_hz > 0 ? asked.given_hz : asked.fc;
-    const double hz = table_cutoff_for(asked.family, asked.kind, asked.n, given);
+    const double hz = table_cutoff_for(row, asked.kind, given);
+    if (!(hz <= std::numeric_limits<float>::max() && std::isnormal(static_cast<float>(hz)))) return std::nullopt;
     asked.given_hz = given;
-    asked.fc = hz <= std::numeric_limits<float>::max() && std::isnormal(static_cast<float>(hz)) ? static_cast<float>(hz) : 0;
+    asked.fc = static_cast<float>(hz);
     return asked;
 }
 

@@ -2,23 +2,26 @@
 // -3 dB point of one's choosing.
 #pragma once
 
+#include <optional>
+
 #include "filter/design.h"
 
 namespace quelvane {
 
 // The frequency where the response, coming from the stop band, first rises
 // to half the power of the sections' unity gain. The reference is 0 dB even
-// where an even-order Chebyshev design peaks above it by its ripple.
-double f3db_hz(const Design& design);
+// where an even-order Chebyshev design peaks above it by its ripple. None
+// for a design that does not reach it within a decade of its cutoff.
+std::optional<double> f3db_hz(const Design& design);
 
-// The cutoff to scale the table's row of family and order to so that the
-// design's -3 dB point falls on hz: that point of the row itself at a cutoff
-// of 1 Hz tells how far it lies from the table's cutoff, either way.
-double table_cutoff_for(Family family, Kind kind, int order, double hz);
+// The cutoff to scale the normalized row of kind to so that the design's
+// -3 dB point falls on hz: that point of the row itself at a cutoff of 1 Hz
+// tells how far it lies from the row's cutoff, either way.
+double table_cutoff_for(const NormalizedRow& row, Kind kind, double hz);
 
 // The requirements with their table cutoff placed: as it is for a cutoff at
 // the table's, scaled for one at the -3 dB point, the cutoff given kept in
-// given_hz. fc is 0 where the scaled cutoff is no ordinary float.
-Requirements placed(Requirements asked);
+// given_hz. None where the scaled cutoff is no ordinary float.
+std::optional<Requirements> placed(Requirements asked, const NormalizedRow& row);
 
 }  // namespace quelvane

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "numeric/elementary.h"
+
 namespace quelvane {
 
 namespace {
@@ -68,11 +70,11 @@ Response response_at(const Cascade& c, double hz, bool with_phase) {
         // Re(D' / D) without a complex division.
         delay += (slope.real() * d.real() + slope.imag() * d.imag()) / d_norm;
         if (!with_phase) continue;
-        double turned = std::atan2(d.imag(), d.real());
+        double turned = math::atan2(d.imag(), d.real());
         if (turned < 0) turned += 2 * std::numbers::pi;
         phase += (c.lowpass ? 0 : c.orders[i] * std::numbers::pi / 2) - turned;
     }
-    r.magnitude_db = 10 * std::log10(power);
+    r.magnitude_db = 10 * math::log10(power);
     r.phase_deg = phase * degrees_per_radian;
     r.group_delay_s = delay / (2 * std::numbers::pi * c.scale_hz);
     return r;
@@ -89,7 +91,7 @@ double power_at(const Cascade& c, double hz) {
 // A fine sweep finds the step, halving finds the point: by arithmetic and
 // square roots alone, so that it is the same to the last digit wherever the
 // program runs.
-double edge_at(const Cascade& cascade, double level, double from_hz) {
+std::optional<double> edge_at(const Cascade& cascade, double level, double from_hz) {
     const bool low = cascade.lowpass;
     const auto passes = [&](double hz) { return power_at(cascade, hz) >= level; };
     // From a decade inside the stop band toward the pass band.
@@ -101,6 +103,8 @@ double edge_at(const Cascade& cascade, double level, double from_hz) {
         outer = inner;
         inner = low ? inner / factor : inner * factor;
     }
+    // The end of the search is no figure of the filter.
+    if (!passes(inner)) return std::nullopt;
     for (int i = 0; i < 50; ++i) {
         const double middle = std::sqrt(inner * outer);
         (passes(middle) ? inner : outer) = middle;
@@ -118,31 +122,17 @@ double delay_at(const Cascade& c, double hz) {
     return delay / (2 * std::numbers::pi * c.scale_hz);
 }
 
-// Golden-section search on a logarithmic scale.
-double delay_peak_hz(const Cascade& cascade, double low_hz, double high_hz) {
-    const auto delay = [&](double log_hz) { return delay_at(cascade, std::exp(log_hz)); };
-    const double shrink = (std::sqrt(5.0) - 1) / 2;
-    double a = std::log(low_hz), b = std::log(high_hz);
-    double c = b - shrink * (b - a), d = a + shrink * (b - a);
-    double at_c = delay(c), at_d = delay(d);
-    // Far below a point's width on the picture.
-    for (int i = 0; i < 40; ++i) {
-        if (at_c > at_d) {
-            b = d, d = c, at_d = at_c;
-            c = b - shrink * (b - a), at_c = delay(c);
-        } else {
-            a = c, c = d, at_c = at_d;
-            d = a + shrink * (b - a), at_d = delay(d);
-        }
-    }
-    return std::exp((a + b) / 2);
-}
-
 Deviation deviation_of(const Design& built, const Design& ideal) {
     const Cascade b = cascade_of(built), i = cascade_of(ideal);
     const double fc = ideal.cutoff_hz;
+    const double ideal_f3db_hz = edge_at(i, half_power, fc).value_or(fc);
+    const auto shift = [](std::optional<double> edge, double from) -> std::optional<double> {
+        if (!edge) return std::nullopt;
+        return *edge / from - 1;
+    };
     Deviation d;
-    d.cutoff_shift = edge_at(b, power_at(i, fc), fc) / fc - 1;
+    d.f3db_shift = shift(edge_at(b, half_power, ideal_f3db_hz), ideal_f3db_hz);
+    d.cutoff_shift = shift(edge_at(b, power_at(i, fc), fc), fc);
     double hz[pass_band_points];
     pass_band_hz(fc, built.kind, hz);
     for (double f : hz)
@@ -151,7 +141,7 @@ Deviation deviation_of(const Design& built, const Design& ideal) {
 }
 
 void pass_band_hz(double cutoff_hz, Kind kind, double hz[pass_band_points]) {
-    const double factor = std::pow(10.0, 3.0 / (pass_band_points - 1));
+    const double factor = math::pow(10.0, 3.0 / (pass_band_points - 1));
     hz[0] = kind == Kind::lowpass ? cutoff_hz / 1000 : cutoff_hz * 1000;
     for (int k = 1; k < pass_band_points; ++k) hz[k] = kind == Kind::lowpass ? hz[k - 1] * factor : hz[k - 1] / factor;
 }

@@ -2,6 +2,7 @@
 // delay, from each section's own transfer function.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "filter/design.h"
@@ -39,23 +40,25 @@ std::vector<double> sweep_of(double cutoff_hz, int per_decade = default_points_p
 double power_at(const Cascade& cascade, double hz);
 
 // Where the power gain first reaches level on the way from the stop band
-// into the pass band, looked for from a decade beyond from_hz: above it for a
-// low-pass design, below it for a high-pass one.
-double edge_at(const Cascade& cascade, double level, double from_hz);
+// into the pass band, looked for from a decade beyond from_hz (above it for
+// a low-pass design, below it for a high-pass one) to a decade inside; none
+// when it does not reach it there.
+std::optional<double> edge_at(const Cascade& cascade, double level, double from_hz);
+
+// Half the power of the sections' unity gain: the -3 dB level.
+constexpr double half_power = 0.5;
 
 // The group delay alone, as response_at has it, for a search.
 double delay_at(const Cascade& cascade, double hz);
 
-// The frequency of the group delay's greatest value between low_hz and
-// high_hz, where it has one peak.
-double delay_peak_hz(const Cascade& cascade, double low_hz, double high_hz);
-
-// How far standard values move the built filter from the ideal one: the
-// shift of the frequency where the magnitude falls to the level the ideal
-// one has at the cutoff, and the largest difference of the magnitudes
+// How far other parts move the built filter from the ideal one: the shift
+// of its -3 dB point, the shift of the frequency where the magnitude falls
+// to the level the ideal one has at the cutoff (none where the built one
+// never climbs back to it), and the largest difference of the magnitudes
 // across the pass band.
 struct Deviation {
-    double cutoff_shift = 0;  // a fraction: 0.01 is 1 % higher
+    std::optional<double> f3db_shift = 0.0;    // a fraction: 0.01 is 1 % higher
+    std::optional<double> cutoff_shift = 0.0;
     double pass_band_db = 0;
 };
 

@@ -4,6 +4,8 @@
 #include <numbers>
 
 #include "filter/denominator.h"
+#include "numeric/elementary.h"
+#include "numeric/logarithm.h"
 
 namespace quelvane {
 
@@ -16,7 +18,7 @@ double to_a_millionth(double value) { return std::round(value * 1e6) / 1e6 + 0.0
 // A part's value times factor.
 Section with_part_scaled(const Section& section, int index, double factor) {
     Section s = section;
-    Part& part = index < s.order ? s.series[index] : s.element[index - s.order];
+    Part& part = index < s.order ? s.series[index] : s.computed[index - s.order];
     part.value *= factor;
     return s;
 }
@@ -41,15 +43,54 @@ void sensitivities_of(const Section& section, Sensitivity out[6], const Figures*
     // step stays far above the poles' own rounding.
     constexpr double step = 1e-5;
     const auto difference = [&](int i, double h) {
-        const double up = 1 + h, down = 1 / up, span = 2 * std::log(up);
+        const double up = 1 + h, down = 1 / up, span = 2 * math::log(up);
         const Figures high = pair_of(with_part_scaled(section, i, up), reference);
         const Figures low = pair_of(with_part_scaled(section, i, down), reference);
-        return Sensitivity{(std::log(high.f0_hz) - std::log(low.f0_hz)) / span, (std::log(high.q) - std::log(low.q)) / span};
+        return Sensitivity{(math::log(high.f0_hz) - math::log(low.f0_hz)) / span, (math::log(high.q) - math::log(low.q)) / span};
     };
     for (int i = 0; i < 2 * section.order; ++i) {
         const Sensitivity fine = difference(i, step), coarse = difference(i, 2 * step);
         out[i].f0 = to_a_millionth((4 * fine.f0 - coarse.f0) / 3);
         out[i].q = to_a_millionth((4 * fine.q - coarse.q) / 3);
+    }
+}
+
+}  // namespace quelvane
+
+namespace quelvane {
+
+namespace {
+
+// The section's gain in dB at x, its denominator made from shape: a
+// high-pass section's numerator is d[order] x^order, its gain far above
+// the cutoff one.
+double gain_db(const Shape& shape, int order, Kind kind, double x) {
+    const Denominator d = denominator_of(shape, order);
+    const double u = x * x, real = 1 - d.d[2] * u, imaginary = d.d[1] - d.d[3] * u;
+    const double power = real * real + u * imaginary * imaginary;
+    double numerator = 1;
+    if (kind == Kind::highpass)
+        for (int i = 0; i < order; ++i) numerator *= u;
+    if (kind == Kind::highpass) numerator *= d.d[order] * d.d[order];
+    return decibels(numerator / power);
+}
+
+}  // namespace
+
+void gain_slopes(const Section& section, const Figures& figures, const double* hz, int count, double* f0_slope,
+                 double* q_slope) {
+    constexpr double h = 1e-5;
+    const double scale = section.scale_hz;
+    const Shape shape{figures.pole_hz / scale, figures.f0_hz / scale, figures.q};
+    const double span = 2 * natural_log(1 + h);
+    for (int k = 0; k < count; ++k) {
+        const double x = hz[k] / scale;
+        Shape up = shape, down = shape;
+        up.f0 *= 1 + h, down.f0 /= 1 + h;
+        f0_slope[k] = (gain_db(up, section.order, section.kind, x) - gain_db(down, section.order, section.kind, x)) / span;
+        up = down = shape;
+        up.q *= 1 + h, down.q /= 1 + h;
+        q_slope[k] = (gain_db(up, section.order, section.kind, x) - gain_db(down, section.order, section.kind, x)) / span;
     }
 }
 

@@ -15,4 +15,10 @@ struct Sensitivity {
 // apart as figures_of does.
 void sensitivities_of(const Section& section, Sensitivity out[6], const Figures* reference = nullptr);
 
+// How the section's gain moves, in dB, at each of the count frequencies hz
+// for a relative change of its f0 and of its Q (its real pole held):
+// d dB / d ln f0 and d dB / d ln Q, with its figures as they are.
+void gain_slopes(const Section& section, const Figures& figures, const double* hz, int count, double* f0_slope,
+                 double* q_slope);
+
 }  // namespace quelvane

@@ -15,13 +15,16 @@ const Requirements lowpass{Family::chebyshev_1_db, Kind::lowpass, 9, 1000, 10e3f
 const Requirements highpass{Family::chebyshev_1_db, Kind::highpass, 10, 1000, 10e-9f};
 
 void choose(benchmark::State& state, const Requirements& asked, Series capacitors, Series resistors) {
-    const Design exact = synthesized(asked);
+    const Design exact = *synthesized(asked);
     for (auto _ : state) benchmark::DoNotOptimize(choose_parts(exact, capacitors, resistors));
 }
 
 // The design and its figures as every run works them out, without the choice.
 void exact_result(benchmark::State& state, const Requirements& asked) {
-    for (auto _ : state) benchmark::DoNotOptimize(result_of(asked, Choice{}));
+    Study study;
+    study.asked = asked;
+    study.needs = {.sections = true, .filter = true, .sensitivities = true};
+    for (auto _ : state) benchmark::DoNotOptimize(result_of(study));
 }
 
 BENCHMARK_CAPTURE(choose, lowpass_9_e12_e96, lowpass, Series::e12, Series::e96)->Unit(benchmark::kMillisecond);

@@ -26,7 +26,7 @@ namespace {
 
 using namespace quelvane;
 
-const Design butterworth10 = synthesized({Family::butterworth, Kind::lowpass, 10, 1000.0f, 10000.0f});
+const Design butterworth10 = *synthesized({Family::butterworth, Kind::lowpass, 10, 1000.0f, 10000.0f});
 
 Trials trials_of(long count, int threads) {
     Trials t;

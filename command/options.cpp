@@ -8,8 +8,10 @@
 #include <string>
 #include <system_error>
 
+#include "command/formats.h"
 #include "command/request.h"
 #include "command/values.h"
+#include "filter/opamp.h"
 #include "console/file.h"
 #include "filter/design.h"
 #include "report/names.h"
@@ -34,6 +36,7 @@ struct Options {
     CLI::Option* order = valued("-n,--order");
     CLI::Option* cutoff = valued("-f,--cutoff");
     CLI::Option* cutoff_at = valued("--cutoff-at");
+    CLI::Option* from_poles = app.add_flag("--from-poles");
     CLI::Option* resistor = valued("-R,--resistor");
     CLI::Option* capacitor = valued("-C,--capacitor");
     CLI::Option* format = valued("--format");
@@ -48,6 +51,17 @@ struct Options {
     CLI::Option* resistor_tolerance = valued("--resistor-tolerance");
     CLI::Option* capacitor_tolerance = valued("--capacitor-tolerance");
     CLI::Option* threads = valued("--threads");
+    CLI::Option* opamp_gbw = valued("--opamp-gbw");
+    CLI::Option* opamp_gain = valued("--opamp-gain");
+    CLI::Option* opamp_output_resistance = valued("--opamp-output-resistance");
+    CLI::Option* opamp_input_capacitance = valued("--opamp-input-capacitance");
+    CLI::Option* compensate = app.add_flag("--compensate");
+    CLI::Option* noise = app.add_flag("--noise");
+    CLI::Option* temperature = valued("--temperature");
+    CLI::Option* opamp_noise = valued("--opamp-noise");
+    CLI::Option* opamp_current_noise = valued("--opamp-current-noise");
+    CLI::Option* noise_band = valued("--noise-band");
+    CLI::Option* opamp_swing = valued("--opamp-swing");
     CLI::Option* plot = valued("--plot");
     CLI::Option* points = valued("--points");
     // What each --flag=VALUE gave, taken off before CLI11 reads it: CLI11
@@ -64,6 +78,24 @@ struct Options {
 std::string name_of(const CLI::Option* option) { return "--" + option->get_single_name(); }
 
 std::string in_quotes(const std::string& text) { return "'" + text + "'"; }
+
+// A word of a list of choices, as it may be written: in any letter case.
+bool same_word(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+constexpr Series all_series[] = {Series::e6, Series::e12, Series::e24, Series::e48, Series::e96, Series::e192};
+
+// Whether a value names a series: E12 given where a value was wanted.
+bool names_a_series(std::string_view text) {
+    for (Series s : all_series)
+        if (same_word(text, series_name(s))) return true;
+    return false;
+}
 
 struct Check {
     std::string refusal;
@@ -116,39 +148,45 @@ Check read_cutoff_at(const CLI::Option* option, CutoffAt& cutoff_at) {
     const char* expects = "table or 3db";
     std::string text;
     if (Check c = value_of(option, expects, text); c.failed()) return c;
-    constexpr std::pair<const char*, CutoffAt> places[] = {
-        {"table", CutoffAt::table}, {"3db", CutoffAt::minus_3db}, {"3dB", CutoffAt::minus_3db}};
+    constexpr std::pair<const char*, CutoffAt> places[] = {{"table", CutoffAt::table}, {"3db", CutoffAt::minus_3db}};
     for (const auto& [name, place] : places)
-        if (text == name) {
+        if (same_word(text, name)) {
             cutoff_at = place;
             return {};
         }
     return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
 }
 
-// 0.25, 0.5, 1 or 2, with dB or without.
+// From 0.01 to 3 dB, with dB or without: the table's 0.25, 0.5, 1 and 2
+// from it, the others from the poles.
 Check read_ripple(const CLI::Option* option, Family& family) {
-    const char* expects = "a ripple in dB of 0.25, 0.5, 1 or 2";
+    const char* expects = "a ripple in dB from 0.01 to 3, such as 0.5 or 1dB";
     std::string text;
     if (Check c = value_of(option, expects, text); c.failed()) return c;
     std::string_view number = text;
-    for (const char* unit : {"dB", "db", "DB"})
-        if (number.ends_with(unit)) number.remove_suffix(2);
+    if (number.size() > 2 && same_word(number.substr(number.size() - 2), "db")) number.remove_suffix(2);
     double ripple = 0;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), ripple);
     if (result.ec == std::errc{} && result.ptr == number.data() + number.size() && !number.empty())
-        for (Family f : families)
-            if (is_chebyshev(f) && ripple == ripple_db(f)) {
-                family = f;
-                return {};
-            }
+        if (ripple >= least_ripple_db && ripple <= most_ripple_db) {
+            family = {FamilyName::chebyshev, ripple};
+            return {};
+        }
     return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
 }
 
 Check read_quantity(const CLI::Option* option, Unit unit, Value& value) {
     const char* expects = unit == Unit::hertz ? "a frequency such as 1500, 1.5k or 1.5kHz"
                           : unit == Unit::ohm ? "a resistance such as 10k, 4k7 or 10kΩ"
-                                              : "a capacitance such as 4.7n, 2n2 or 4.7nF";
+                          : unit == Unit::farad ? "a capacitance such as 4.7n, 2n2 or 4.7nF"
+                          : unit == Unit::volt ? "a voltage such as 10, 2.5V or 500m"
+                                              : "a current such as 1m or 1mA";
+    // -R 10k --resistor=E96, meant as --resistors: a word one letter off.
+    if (unit != Unit::hertz)
+        for (const std::string& given : option->results())
+            if (names_a_series(given))
+                return {name_of(option) + " takes " + (unit == Unit::ohm ? "a resistance" : "a capacitance") +
+                        ", not a series: did you mean " + name_of(option) + "s=" + given + "?"};
     std::string text;
     if (Check c = value_of(option, expects, text); c.failed()) return c;
     value = read_value(text, unit);
@@ -157,6 +195,7 @@ Check read_quantity(const CLI::Option* option, Unit unit, Value& value) {
             return {};
         case Value::Status::not_a_value:
             return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
+        case Value::Status::zero:
         case Value::Status::not_positive:
             return {name_of(option) + " expects a value above zero, not " + in_quotes(text)};
         case Value::Status::beyond:
@@ -165,20 +204,26 @@ Check read_quantity(const CLI::Option* option, Unit unit, Value& value) {
     return {};
 }
 
-Check read_format(const CLI::Option* option, Format& format) {
-    const char* expects = "drawing, sections, spice, json, response, bom or families";
+// "drawing, sections, ... or families", from the table of formats.
+std::string format_names(bool (*wanted)(const FormatEntry&)) {
+    std::vector<std::string_view> names;
+    for (const FormatEntry& f : format_entries())
+        if (wanted(f)) names.push_back(f.name);
     std::string text;
-    if (Check c = value_of(option, expects, text); c.failed()) return c;
-    constexpr std::pair<const char*, Format> formats[] = {{"drawing", Format::drawing},
-                                                          {"sections", Format::sections},
-                                                          {"spice", Format::spice},
-                                                          {"json", Format::json},
-                                                          {"response", Format::response},
-                                                          {"bom", Format::bom},
-                                                          {"families", Format::families}};
-    for (const auto& [name, f] : formats)
-        if (text == name) {
-            format = f;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
+Check read_format(const CLI::Option* option, Format& format) {
+    const std::string expects = format_names([](const FormatEntry&) { return true; });
+    std::string text;
+    if (Check c = value_of(option, expects.c_str(), text); c.failed()) return c;
+    for (const FormatEntry& f : format_entries())
+        if (same_word(text, f.name)) {
+            format = f.format;
             return {};
         }
     return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
@@ -197,8 +242,6 @@ std::string listed(std::initializer_list<const CLI::Option*> options) {
     return names;
 }
 
-constexpr Series all_series[] = {Series::e6, Series::e12, Series::e24, Series::e48, Series::e96, Series::e192};
-
 // "E6, E12 or E24"
 std::string listed(std::span<const Series> list) {
     std::string names;
@@ -214,10 +257,8 @@ Check read_series(const CLI::Option* option, std::span<const Series> list, Serie
     const std::string expects = listed(list);
     std::string text;
     if (Check c = value_of(option, expects.c_str(), text); c.failed()) return c;
-    std::string named = text;
-    if (!named.empty() && named[0] == 'e') named[0] = 'E';
     for (Series s : list)
-        if (named == series_name(s)) {
+        if (same_word(text, series_name(s))) {
             series = s;
             return {};
         }
@@ -253,16 +294,16 @@ bool read_number(std::string_view text, double& number, std::initializer_list<st
     return result.ec == std::errc{} && result.ptr == text.data() + text.size() && std::isfinite(number);
 }
 
-// 1 %, 1%, 0.5% or the fraction 0.01; from zero up to, not including, all of it.
+// In percent, as engineers write tolerances: 1, 0.5, 5 % or 1%; from zero
+// up to, not including, all of it.
 Check read_tolerance(const CLI::Option* option, double& fraction) {
-    const char* expects = "a tolerance such as 1%, 0.5% or 0.01, from zero up to 100 %";
+    const char* expects = "a tolerance in percent such as 1, 0.5 or 5%, from zero up to 100";
     std::string text;
     if (Check c = value_of(option, expects, text); c.failed()) return c;
-    const bool percent = text.ends_with('%');
     double number = 0;
-    if (!read_number(text, number, {"%"}) || number < 0 || (percent ? number / 100 : number) >= 1)
+    if (!read_number(text, number, {"%"}) || number < 0 || number >= 100)
         return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
-    fraction = percent ? number / 100 : number;
+    fraction = number / 100;
     return {};
 }
 
@@ -290,8 +331,9 @@ Check read_distribution(const CLI::Option* option, Distribution& distribution) {
     const char* expects = "uniform or normal";
     std::string text;
     if (Check c = value_of(option, expects, text); c.failed()) return c;
-    if (text != "uniform" && text != "normal") return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
-    distribution = text == "normal" ? Distribution::normal : Distribution::uniform;
+    if (!same_word(text, "uniform") && !same_word(text, "normal"))
+        return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
+    distribution = same_word(text, "normal") ? Distribution::normal : Distribution::uniform;
     return {};
 }
 
@@ -354,6 +396,114 @@ Check read_trials(const Options& o, Trials& trials) {
     return {};
 }
 
+// A value that may also be zero (a resistance, a capacitance), as values
+// are written elsewhere.
+Check read_from_zero(const CLI::Option* option, Unit unit, const char* expects, double& value) {
+    std::string text;
+    if (Check c = value_of(option, expects, text); c.failed()) return c;
+    const Value v = read_value(text, unit);
+    if (v.status != Value::Status::valid && v.status != Value::Status::zero)
+        return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
+    value = v.base;
+    return {};
+}
+
+// The op-amp every section is built with; its other figures go with its GBW.
+Check read_opamp(const Options& o, Request& request) {
+    OpAmp& a = request.opamp;
+    if (o.opamp_gbw->count() == 0) {
+        for (const CLI::Option* option : {o.opamp_gain, o.opamp_output_resistance, o.opamp_input_capacitance, o.compensate})
+            if (option->count() > 0) return {name_of(option) + " goes with --opamp-gbw=FREQ"};
+        return {};
+    }
+    Value gbw;
+    if (Check c = read_quantity(o.opamp_gbw, Unit::hertz, gbw); c.failed()) return c;
+    a.gbw_hz = gbw.base;
+    if (o.opamp_gain->count() > 0) {
+        const char* expects = "an open-loop gain of 20 dB or more, such as 100 or 100dB";
+        std::string text;
+        if (Check c = value_of(o.opamp_gain, expects, text); c.failed()) return c;
+        if (!read_number(text, a.gain_db, {"dB", "db", "DB"}) || !(a.gain_db >= 20))
+            return {name_of(o.opamp_gain) + " expects " + expects + ", not " + in_quotes(text)};
+    }
+    if (o.opamp_output_resistance->count() > 0)
+        if (Check c = read_from_zero(o.opamp_output_resistance, Unit::ohm, "a resistance from zero up, such as 50 or 50R",
+                                     a.output_resistance_ohm);
+            c.failed())
+            return c;
+    if (o.opamp_input_capacitance->count() > 0)
+        if (Check c = read_from_zero(o.opamp_input_capacitance, Unit::farad, "a capacitance from zero up, such as 5p or 5pF",
+                                     a.input_capacitance_f);
+            c.failed())
+            return c;
+    request.compensate = o.compensate->count() > 0;
+    return once(o, o.compensate);
+}
+
+// LOW:HIGH, two frequencies as --cutoff takes them, the first below the second.
+Check read_band(const CLI::Option* option, double& low, double& high) {
+    const char* expects = "two frequencies, the lower first, such as 10:100k";
+    std::string text;
+    if (Check c = value_of(option, expects, text); c.failed()) return c;
+    const std::size_t colon = text.find(':');
+    const Value a = read_value(std::string_view(text).substr(0, colon == std::string::npos ? 0 : colon), Unit::hertz);
+    const Value b = colon == std::string::npos ? Value{} : read_value(std::string_view(text).substr(colon + 1), Unit::hertz);
+    if (a.status != Value::Status::valid || b.status != Value::Status::valid || !(a.base < b.base))
+        return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
+    low = a.base;
+    high = b.base;
+    return {};
+}
+
+// Degrees Celsius, above absolute zero: 25, 25C, 25°C, -40.
+Check read_temperature(const CLI::Option* option, double& celsius) {
+    const char* expects = "a temperature in degrees Celsius above -273.15, such as 25 or 70C";
+    std::string text;
+    if (Check c = value_of(option, expects, text); c.failed()) return c;
+    std::string_view number = text;
+    for (std::string_view unit : {"\xC2\xB0" "C", "C"})
+        if (number.ends_with(unit)) {
+            number.remove_suffix(unit.size());
+            break;
+        }
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), celsius);
+    if (number.empty() || error != std::errc{} || end != number.data() + number.size() || !std::isfinite(celsius) ||
+        !(celsius > -273.15))
+        return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
+    return {};
+}
+
+// The noise figures: wanted with --noise or with any of their options.
+Check read_noise(const Options& o, Request& request) {
+    NoiseAsked& n = request.noise;
+    const std::initializer_list<const CLI::Option*> options = {o.noise, o.temperature, o.opamp_noise,
+                                                               o.opamp_current_noise, o.noise_band};
+    for (const CLI::Option* option : options) n.wanted = n.wanted || option->count() > 0;
+    if (Check c = once(o, o.noise); c.failed()) return c;
+    if (o.temperature->count() > 0)
+        if (Check c = read_temperature(o.temperature, n.temperature_c); c.failed()) return c;
+    if (o.opamp_noise->count() > 0)
+        if (Check c = read_from_zero(o.opamp_noise, Unit::volt, "a noise density in V per root hertz, such as 4n or 4nV",
+                                     n.opamp_voltage);
+            c.failed())
+            return c;
+    if (o.opamp_current_noise->count() > 0)
+        if (Check c = read_from_zero(o.opamp_current_noise, Unit::ampere,
+                                     "a noise density in A per root hertz, such as 1p or 1pA", n.opamp_current);
+            c.failed())
+            return c;
+    if (o.noise_band->count() > 0) {
+        if (Check c = read_band(o.noise_band, n.low_hz, n.high_hz); c.failed()) return c;
+        n.band_given = true;
+    }
+    if (o.opamp_swing->count() > 0) {
+        Value swing;
+        if (Check c = read_quantity(o.opamp_swing, Unit::volt, swing); c.failed()) return c;
+        request.opamp_swing_v = swing.base;
+    }
+    return {};
+}
+
 Check read_plot(const CLI::Option* option, std::string& file) {
     return value_of(option, "the name of the SVG file to write", file);
 }
@@ -403,8 +553,8 @@ Check check_together(const Options& o, Request& request) {
         return {};
     }
     if (!request.format_given) request.format = Format::sections;
-    if (request.format == Format::drawing || request.format == Format::spice || request.format == Format::bom)
-        return {"--trials goes with --format=sections, json or response"};
+    if (!format_entry(request.format).takes_trials)
+        return {"--trials goes with --format=" + format_names([](const FormatEntry& f) { return f.takes_trials; })};
     return {};
 }
 
@@ -425,13 +575,19 @@ Check read_design(const Options& o, Request& request) {
     request.asked.kind = kind == o.lowpass ? Kind::lowpass : Kind::highpass;
     // Without an order, the stop band chooses it.
     request.order_given = o.order->count() > 0 || !request.limits.stopband.given;
+    if (o.order->count() == 0 && request.order_given)
+        return {"the order is missing: --order=N, 2 to 20 (or --stopband=FREQ:DB to find it)"};
     if (request.order_given)
-        if (Check c = read_integer(o.order, 2, 10, request.asked.n); c.failed()) return c;
+        if (Check c = read_integer(o.order, 2, most_order, request.asked.n); c.failed()) return c;
     Value cutoff;
     if (Check c = read_quantity(o.cutoff, Unit::hertz, cutoff); c.failed()) return c;
     request.asked.fc = cutoff.base;
     if (o.cutoff_at->count() > 0)
         if (Check c = read_cutoff_at(o.cutoff_at, request.asked.cutoff_at); c.failed()) return c;
+    if (o.from_poles->count() > 0) {
+        if (Check c = once(o, o.from_poles); c.failed()) return c;
+        request.asked.synthesis = Synthesis::poles;
+    }
     const bool low = request.asked.kind == Kind::lowpass;
     const CLI::Option* wrong = low ? o.capacitor : o.resistor;
     if (wrong->count() > 0)
@@ -444,6 +600,8 @@ Check read_design(const Options& o, Request& request) {
     request.equal_prefix = equal.prefix;
     if (Check c = read_choice(o, request.choice); c.failed()) return c;
     if (Check c = read_trials(o, request.trials); c.failed()) return c;
+    if (Check c = read_opamp(o, request); c.failed()) return c;
+    if (Check c = read_noise(o, request); c.failed()) return c;
     if (o.points->count() > 0)
         if (Check c = read_integer(o.points, 10, 10000, request.points_per_decade); c.failed()) return c;
     if (Check c = check_together(o, request); c.failed()) return c;
@@ -492,14 +650,14 @@ bool is_single_dash_word(const std::string& word) {
 // The arguments as CLI11 is to read them, and what is refused before it reads
 // them: the first word mistyped as an option, and the first word after "--".
 // Nothing after "--" is an option, and the program takes no other words.
-struct Prepared {
+struct Words {
     std::vector<std::string> arguments;
     std::string mistyped;
     std::optional<std::string> after_end;
 };
 
-Prepared prepared(const std::vector<std::string>& arguments, Options& o) {
-    Prepared p;
+Words prepared(const std::vector<std::string>& arguments, Options& o) {
+    Words p;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& word = arguments[i];
         if (word == "--") {
@@ -529,7 +687,7 @@ Prepared prepared(const std::vector<std::string>& arguments, Options& o) {
 
 // Help wins over anything else on the line; then what is wrong with the
 // words themselves, then the version, then the design.
-void read_options(const Options& o, const Prepared& p, Reading& reading) {
+void read_options(const Options& o, const Words& p, Reading& reading) {
     if (given(o, o.help)) {
         reading.request.action = Request::Action::help;
         return;
@@ -564,7 +722,7 @@ Reading read_command_line(const std::vector<std::string>& arguments) {
     Reading reading;
     try {
         Options o;
-        const Prepared p = prepared(arguments, o);
+        const Words p = prepared(arguments, o);
         // CLI11 takes the arguments last first.
         std::vector<std::string> reversed(p.arguments.rbegin(), p.arguments.rend());
         o.app.parse(reversed);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/limits.h"
+#include "filter/opamp.h"
 #include "tolerances/trials.h"
 #include "analysis/response.h"
 #include "parts/series.h"
@@ -12,9 +13,18 @@
 
 namespace quelvane {
 
-enum class Format { drawing, sections, spice, json, response, bom, families };
+// The noise figures asked for: the resistors' thermal noise at the
+// temperature, and the op-amps' own.
+struct NoiseAsked {
+    bool wanted = false;
+    double temperature_c = 25;
+    double opamp_voltage = 0;  // V per root hertz, white, in series with the + input
+    double opamp_current = 0;  // A per root hertz, into each input
+    bool band_given = false;
+    double low_hz = 0, high_hz = 0;
+};
 
-// What the cutoff given is: the table's own cutoff, or the -3 dB point.
+enum class Format { drawing, sections, spice, json, response, bom, families };
 
 struct Request {
     enum class Action { design, help, version } action = Action::design;
@@ -26,6 +36,10 @@ struct Request {
     Choice choice;
     Limits limits;
     Trials trials;
+    OpAmp opamp;  // ideal unless --opamp-gbw gives one
+    bool compensate = false;  // the parts solved for that op-amp
+    NoiseAsked noise;
+    double opamp_swing_v = 0;  // the peak output an op-amp reaches; 0 for none given
     std::string plot;  // where the SVG goes, in UTF-8 ("-" standard output); empty for none
     int points_per_decade = default_points_per_decade;  // of the response and the plot
 };
@@ -39,6 +53,6 @@ struct Reading {
 Reading read_command_line(const std::vector<std::string>& arguments);
 
 // The usage, for --help.
-extern const char usage[];
+std::string usage_text();
 
 }  // namespace quelvane

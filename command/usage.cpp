@@ -1,8 +1,11 @@
+#include "command/formats.h"
 #include "command/request.h"
 
 namespace quelvane {
 
-const char usage[] =
+namespace {
+
+constexpr const char* before_formats =
     "Usage: quelvane                       the dialogue: questions, then the report\n"
     "       quelvane FAMILY KIND --order=N --cutoff=FREQ ELEMENT [--cutoff-at=AT]\n"
     "                [--series=E | --capacitors=E --resistors=E] [--stopband=FREQ:DB]\n"
@@ -13,14 +16,18 @@ const char usage[] =
     "Designs a filter of unity-gain Sallen-Key sections and writes it, asking nothing\n"
     "\n"
     "  FAMILY   --butterworth | --bessel | --chebyshev=RIPPLE\n"
-    "           RIPPLE in dB: 0.25, 0.5, 1 or 2\n"
+    "           RIPPLE in dB from 0.01 to 3: the table's 0.25, 0.5, 1 and 2,\n"
+    "           any other from the family's poles\n"
     "  KIND     --lowpass | --highpass\n"
-    "  -n, --order=N        2 to 10; with --stopband and without it, the least that\n"
+    "  -n, --order=N        2 to 20 (above 10 from the family's poles); with\n"
+    "                       --stopband and without it, the least that\n"
     "                       meets the stop band\n"
     "  -f, --cutoff=FREQ    in Hz: 1500, 1.5k, 1.5kHz, 1k5\n"
     "  --cutoff-at=AT       table (the default): the cutoff as the family's table\n"
     "                       has it (Bessel: the delay; Chebyshev: the ripple edge)\n"
     "                       3db: the design is 3 dB down at the cutoff\n"
+    "  --from-poles         the element values from the family's poles, in double\n"
+    "                       precision, rather than from its four-figure table\n"
     "  ELEMENT  the element every series position has:\n"
     "  -R, --resistor=R     low-pass, in ohms: 10k, 4k7, 100R, 10kohm\n"
     "  -C, --capacitor=C    high-pass, in farads: 4.7n, 2n2, 470p, 2.2u\n"
@@ -30,21 +37,16 @@ const char usage[] =
     "  --resistors=E        the resistors from E24, E48, E96 or E192, chosen so that\n"
     "                       the response holds; one alone: the other kind solved\n"
     "  --stopband=FREQ:DB   at least DB below the pass band at FREQ: 5k:40\n"
-    "  --trials=N           N random builds with the parts' tolerances, their spread\n"
-    "                       and yield (1 to 10000000; with sections, json, response)\n"
-    "  --resistor-tolerance=T  1% by default    --capacitor-tolerance=T  5%\n"
+    "  --trials=N           N random builds with the parts' tolerances, their spread\n";
+
+constexpr const char* after_trials =
+    "  --resistor-tolerance=T   the resistors' tolerance in percent, 1 by default\n"
+    "  --capacitor-tolerance=T  the capacitors', 5 by default\n"
     "  --distribution=D     uniform (the default) or normal (the tolerance 3 sigma)\n"
     "  --seed=S             1 by default         --threads=N  every core by default\n"
-    "  --passband-tolerance=DB  the builds' pass band within DB of the design\n"
-    "  --format=F           drawing (the default): the report's drawing and table\n"
-    "                       sections: every section's parts, f0, Q and op-amp GBW,\n"
-    "                       and the -3 dB point\n"
-    "                       spice: a netlist for ngspice\n"
-    "                       json: the design and its sections as numbers, with\n"
-    "                       f3db_hz (the -3 dB point) and table_cutoff_hz\n"
-    "                       response: magnitude, phase and group delay as CSV\n"
-    "                       bom: the bill of materials as CSV\n"
-    "                       families: with --stopband, every family's least order\n"
+    "  --passband-tolerance=DB  the builds' pass band within DB of the design\n";
+
+constexpr const char* after_formats =
     "  --points=N           points a decade of the response and the plot, 10 to\n"
     "                       10000 (50 by default)\n"
     "  --plot=FILE.svg      also write a Bode plot of the response to FILE.svg;\n"
@@ -58,5 +60,33 @@ const char usage[] =
     "A value no one sells is kept, with a warning on standard error.\n"
     "Exit status: 0 done, 1 output (or the plot) could not be written, no order\n"
     "meets the stop band or no parts build a section, 2 a bad command line.\n";
+
+constexpr std::string_view indent = "                       ";
+
+// "sections, json, response": the formats that take random builds.
+std::string trial_formats() {
+    std::string names;
+    for (const FormatEntry& f : format_entries())
+        if (f.takes_trials) names += (names.empty() ? "" : ", ") + std::string(f.name);
+    return names;
+}
+
+}  // namespace
+
+// Each format's lines, from the table of formats.
+std::string usage_text() {
+    std::string text = before_formats;
+    text += std::string(indent) + "and yield (1 to 10000000; with " + trial_formats() + ")\n";
+    text += after_trials;
+    std::string_view lead = "  --format=F           ";
+    for (const FormatEntry& f : format_entries()) {
+        text += lead;
+        text += f.name;
+        for (char c : f.description) text += c == '\n' ? "\n" + std::string(indent) : std::string(1, c);
+        text += "\n";
+        lead = indent;
+    }
+    return text + after_formats;
+}
 
 }  // namespace quelvane

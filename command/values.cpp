@@ -24,6 +24,8 @@ constexpr std::string_view hertz_units[] = {"Hz", "hz", "HZ"};
 // Omega as the Greek letter or the ohm sign.
 constexpr std::string_view ohm_units[] = {"\xCE\xA9", "\xE2\x84\xA6", "ohms", "ohm", "Ohms", "Ohm", "OHMS", "OHM"};
 constexpr std::string_view farad_units[] = {"F", "f"};
+constexpr std::string_view volt_units[] = {"V", "v"};
+constexpr std::string_view ampere_units[] = {"A"};
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -55,6 +57,8 @@ bool take_unit(std::string_view& text, Unit unit) {
         case Unit::hertz: return take_any(text, hertz_units);
         case Unit::ohm: return take_any(text, ohm_units);
         case Unit::farad: return take_any(text, farad_units);
+        case Unit::volt: return take_any(text, volt_units);
+        case Unit::ampere: return take_any(text, ampere_units);
     }
     return false;
 }
@@ -146,7 +150,8 @@ Value to_value(const Pieces& d) {
     for (char c : d.whole) number.add(c, true);
     for (char c : d.fraction) number.add(c, false);
     number.scale(d.exponent);
-    if (number.count == 0 || d.negative) return {Value::Status::not_positive, 0};
+    if (d.negative && number.count > 0) return {Value::Status::not_positive, 0};
+    if (number.count == 0) return {Value::Status::zero, 0};
     // Out of range either way: too large, or so small that it rounds to zero.
     const float value = console::to_float(number);
     if (!std::isfinite(value) || value <= 0) return {Value::Status::beyond, 0};

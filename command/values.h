@@ -7,11 +7,11 @@
 
 namespace quelvane {
 
-enum class Unit { hertz, ohm, farad };
+enum class Unit { hertz, ohm, farad, volt, ampere };
 
 struct Value {
     // beyond: a number, but too large or too small for single precision
-    enum class Status { valid, not_a_value, not_positive, beyond } status = Status::not_a_value;
+    enum class Status { valid, not_a_value, zero, not_positive, beyond } status = Status::not_a_value;
     float base = 0;  // in hertz, ohms or farads, correctly rounded
     int prefix = 0;  // the power of ten of the prefix written, 0 for none
 };

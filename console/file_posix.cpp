@@ -102,35 +102,56 @@ mode_t mode_for(const std::string& path) {
     return 0666 & ~mask;
 }
 
-std::string replaced(const std::string& name, std::string_view bytes) {
-    const std::string target = resolved(name);
-    // The folder's permission would let a file the user may not write be
-    // replaced all the same.
-    if (access(target.c_str(), W_OK) != 0 && errno != ENOENT) return reason(errno);
-    // Beside the file, so that the rename stays on one file system; made
-    // afresh, so that nothing already there is written through.
-    std::string temporary = target + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return reason(errno);
-    int error = 0;
-    if (fchmod(fd, mode_for(target)) != 0 || !write_all(fd, bytes) || fsync(fd) != 0) error = errno;
-    if (close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-    if (error != 0) unlink(temporary.c_str());
-    return reason(error);
-}
-
 }  // namespace
 
 bool names_standard_output(const std::string& path) { return descriptor_named(path) == STDOUT_FILENO; }
 
-std::string write_file(const std::string& path, std::string_view bytes) {
-    if (const std::optional<int> fd = descriptor_named(path)) return reason(write_all(*fd, bytes) ? 0 : errno);
+PendingFile::~PendingFile() {
+    if (temporary_.empty()) return;
+    if (handle_ >= 0) close(static_cast<int>(handle_));
+    unlink(temporary_.c_str());
+}
+
+std::string PendingFile::open(const std::string& path) {
+    path_ = path;
+    if (descriptor_named(path)) return {};
     const std::string name = native(path);
     struct stat st {};
-    if (stat(name.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return replaced(name, bytes);
-    if (S_ISDIR(st.st_mode)) return reason(EISDIR);
-    return written_in_place(name, S_ISSOCK(st.st_mode), bytes);
+    if (stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return reason(EISDIR);
+    if (stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        target_ = name;
+        return access(name.c_str(), W_OK) == 0 ? std::string() : reason(errno);
+    }
+    target_ = resolved(name);
+    // The folder's permission would let a file the user may not write be
+    // replaced all the same.
+    if (access(target_.c_str(), W_OK) != 0 && errno != ENOENT) return reason(errno);
+    // Beside the file, so that the rename stays on one file system; made
+    // afresh, so that nothing already there is written through.
+    std::string temporary = target_ + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) return reason(errno);
+    temporary_ = std::move(temporary);
+    handle_ = fd;
+    if (fchmod(fd, mode_for(target_)) != 0) return reason(errno);
+    return {};
+}
+
+std::string PendingFile::write(std::string_view bytes) {
+    if (const std::optional<int> fd = descriptor_named(path_)) return reason(write_all(*fd, bytes) ? 0 : errno);
+    if (temporary_.empty()) {
+        struct stat st {};
+        const bool socket = stat(target_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+        return written_in_place(target_, socket, bytes);
+    }
+    const int fd = static_cast<int>(handle_);
+    handle_ = -1;
+    int error = 0;
+    if (!write_all(fd, bytes) || fsync(fd) != 0) error = errno;
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
+    if (error == 0) temporary_.clear();
+    return reason(error);
 }
 
 }  // namespace quelvane::console

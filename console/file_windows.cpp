@@ -66,36 +66,58 @@ std::string written_in_place(const std::wstring& path, std::string_view bytes) {
     return done ? std::string() : reason(error);
 }
 
+std::string utf8(const std::wstring& text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
+    return bytes;
+}
+
 }  // namespace
 
 bool names_standard_output(const std::string& path) { return path == "-"; }
 
-std::string write_file(const std::string& path, std::string_view bytes) {
-    if (path == "-") return write_all(GetStdHandle(STD_OUTPUT_HANDLE), bytes) ? std::string() : reason(GetLastError());
+PendingFile::~PendingFile() {
+    if (temporary_.empty()) return;
+    if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    DeleteFileW(wide(temporary_).c_str());
+}
+
+std::string PendingFile::open(const std::string& path) {
+    path_ = path;
+    target_ = path;
+    if (path == "-") return {};
     const std::wstring target = wide(path);
-    if (is_device(target)) return written_in_place(target, bytes);
+    if (is_device(target)) return {};
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return reason(ERROR_DIRECTORY);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return reason(ERROR_ACCESS_DENIED);
     // Beside the file, so that the move stays on one volume.
     const std::size_t slash = target.find_last_of(L"\\/");
     const std::wstring folder = slash == std::wstring::npos ? L"." : target.substr(0, slash + 1);
     wchar_t temporary[MAX_PATH + 1];
     if (GetTempFileNameW(folder.c_str(), L"qvl", 0, temporary) == 0) return reason(GetLastError());
+    temporary_ = utf8(temporary);
     HANDLE file = CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        DeleteFileW(temporary);
-        return reason(error);
-    }
+    if (file == INVALID_HANDLE_VALUE) return reason(GetLastError());
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+    return {};
+}
+
+std::string PendingFile::write(std::string_view bytes) {
+    if (path_ == "-") return write_all(GetStdHandle(STD_OUTPUT_HANDLE), bytes) ? std::string() : reason(GetLastError());
+    if (temporary_.empty()) return written_in_place(wide(target_), bytes);
+    HANDLE file = reinterpret_cast<HANDLE>(handle_);
+    handle_ = -1;
     bool done = write_all(file, bytes) && FlushFileBuffers(file);
     DWORD error = done ? 0 : GetLastError();
     CloseHandle(file);
-    if (done && !MoveFileExW(temporary, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (done && !MoveFileExW(wide(temporary_).c_str(), wide(target_).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         done = false;
         error = GetLastError();
     }
-    if (!done) {
-        DeleteFileW(temporary);
-        return reason(error);
-    }
+    if (!done) return reason(error);
+    temporary_.clear();
     return {};
 }
 

@@ -110,7 +110,7 @@ bool ask_design(Answers& a) {
 
 }  // namespace
 
-Ending design() {
+Ending questions_and_report() {
     console::write(banner);
     Answers answers;
     const bool complete = ask_design(answers);
@@ -128,7 +128,7 @@ Ending design() {
 
 int run_dialogue() {
     console::start();
-    const Ending ending = design();
+    const Ending ending = questions_and_report();
     switch (ending.way) {
         case Ending::Way::report_out:
             console::wait_for_key();

@@ -14,6 +14,6 @@ struct Ending {
 };
 
 // The questions and the report, on the console as it is set.
-Ending design();
+Ending questions_and_report();
 
 }  // namespace quelvane

@@ -12,7 +12,7 @@ namespace {
 // s the series parts, e the others. Two poles, series 1 and 2, feedback e0,
 // shunt e1; the series sum meets the shunt capacitor (low-pass) or the
 // feedback resistor (high-pass).
-void two_pole(Kind kind, const double* s, const double* e, double b[4]) {
+void two_pole_coefficients(Kind kind, const double* s, const double* e, double b[4]) {
     b[1] = (kind == Kind::lowpass ? e[1] : e[0]) * (s[0] + s[1]);
     b[2] = s[0] * s[1] * e[0] * e[1];
     b[3] = 0;
@@ -20,7 +20,7 @@ void two_pole(Kind kind, const double* s, const double* e, double b[4]) {
 
 // Three poles: shunt e0 at the first junction, feedback e1, shunt e2 at the
 // amplifier's input.
-void three_pole(Kind kind, const double* s, const double* e, double b[4]) {
+void three_pole_coefficients(Kind kind, const double* s, const double* e, double b[4]) {
     if (kind == Kind::lowpass) {
         b[1] = e[0] * s[0] + e[2] * (s[0] + s[1] + s[2]);
         b[2] = e[2] * (e[0] * s[0] * (s[1] + s[2]) + e[1] * s[2] * (s[0] + s[1]));
@@ -49,9 +49,9 @@ bool solve_two_pole(Kind kind, Group group, const Denominator& wanted, double w,
     const double b1 = wanted.d[1] / w, b2 = wanted.d[2] / (w * w);
     Values v = values;
     double* s = v.series;
-    double* e = v.element;
+    double* e = v.computed;
     const int meeting = kind == Kind::lowpass ? 1 : 0;
-    if (group == Group::element) {
+    if (group == Group::computed) {
         const double k = b1 / (s[0] + s[1]), other = b2 / (s[0] * s[1] * k);
         if (!(k > 0 && other > 0 && std::isfinite(k) && std::isfinite(other))) return false;
         e[meeting] = k;
@@ -69,7 +69,7 @@ bool solve_two_pole(Kind kind, Group group, const Denominator& wanted, double w,
         s[0] = swap ? larger : smaller;
         s[1] = swap ? smaller : larger;
     }
-    const double* reference = group == Group::series ? values.series : values.element;
+    const double* reference = group == Group::series ? values.series : values.computed;
     if (!within_factor(group == Group::series ? s : e, reference, 2, within)) return false;
     values = v;
     return true;
@@ -106,11 +106,11 @@ struct Reduction {
         return kind == Kind::lowpass ? &v.series[0] : &v.series[1];
     }
 
-    double& parameter(Values& v) const { return group == Group::series ? v.series[kind == Kind::lowpass ? 1 : 2] : v.element[kind == Kind::lowpass ? 2 : 1]; }
+    double& parameter(Values& v) const { return group == Group::series ? v.series[kind == Kind::lowpass ? 1 : 2] : v.computed[kind == Kind::lowpass ? 2 : 1]; }
 
     bool relative(double p, Values& v, double& f) const {
         double* s = v.series;
-        double* e = v.element;
+        double* e = v.computed;
         const double elements = e[0] * e[1] * e[2], series = s[0] * s[1] * s[2];
         if (kind == Kind::lowpass && group == Group::series) {
             // s1 given: (e0 + e2) s0 + e2 s2 from b1, s0 s2 from b3, b2 left.
@@ -129,7 +129,7 @@ struct Reduction {
             f = p * (e[0] * s[0] * (s[1] + s[2]) + e[1] * s[2] * (s[0] + s[1])) / b2 - 1;
             return e[0] > 0;
         }
-        if (group == Group::element) {
+        if (group == Group::computed) {
             // e1 given: e0 from b1, e2 from b3, b2 left.
             e[1] = p;
             e[0] = (b1 - p * (s[1] + s[2])) / (s[0] + s[1]);
@@ -152,8 +152,8 @@ struct Reduction {
 Values scaled_start(const Reduction& r, const Values& values) {
     Values v = values;
     double b[4];
-    three_pole(r.kind, v.series, v.element, b);
-    double* x = r.group == Group::series ? v.series : v.element;
+    three_pole_coefficients(r.kind, v.series, v.computed, b);
+    double* x = r.group == Group::series ? v.series : v.computed;
     const double scale = r.b1 / b[1];
     for (int i = 0; i < 3; ++i) x[i] *= scale;
     return v;
@@ -188,8 +188,8 @@ bool secant_three_pole(Reduction r, double within, Values& values) {
         if (!(p1 >= lowest && p1 <= highest)) return false;
     }
     if (!(std::abs(f1) <= 1e-12)) return false;
-    const double* reference = r.group == Group::series ? values.series : values.element;
-    if (!within_factor(r.group == Group::series ? v.series : v.element, reference, 3, within)) return false;
+    const double* reference = r.group == Group::series ? values.series : values.computed;
+    if (!within_factor(r.group == Group::series ? v.series : v.computed, reference, 3, within)) return false;
     values = v;
     return true;
 }
@@ -221,13 +221,13 @@ double root_between(const Reduction& r, Values& v, double lo, double hi, double 
 // root of a quadratic, up to the edges where the parts stop being
 // positive; the one nearest to the values given wins.
 bool scan_three_pole(Reduction r, double within, Values& values) {
-    const double* reference = r.group == Group::series ? values.series : values.element;
+    const double* reference = r.group == Group::series ? values.series : values.computed;
     Values v = values, best = values;
     double best_distance = 0;
     bool found = false;
     const auto consider = [&](double p) {
         double f = 0;
-        const double* parts = r.group == Group::series ? v.series : v.element;
+        const double* parts = r.group == Group::series ? v.series : v.computed;
         if (!r.relative(p, v, f) || !within_factor(parts, reference, 3, within)) return;
         if (!found || distance(parts, reference, 3) < best_distance) best = v, best_distance = distance(parts, reference, 3), found = true;
     };
@@ -272,7 +272,7 @@ Values values_of(const Section& section) {
     Values v;
     for (int i = 0; i < section.order; ++i) {
         v.series[i] = section.series[i].value;
-        v.element[i] = section.element[i].value;
+        v.computed[i] = section.computed[i].value;
     }
     return v;
 }
@@ -281,14 +281,14 @@ Section with_values(const Section& section, const Values& values) {
     Section s = section;
     for (int i = 0; i < s.order; ++i) {
         s.series[i].value = values.series[i];
-        s.element[i].value = values.element[i];
+        s.computed[i].value = values.computed[i];
     }
     return s;
 }
 
 Denominator denominator_of(Kind kind, int order, const Values& values, double w) {
     double b[4];
-    (order == 3 ? three_pole : two_pole)(kind, values.series, values.element, b);
+    (order == 3 ? three_pole_coefficients : two_pole_coefficients)(kind, values.series, values.computed, b);
     return {{1, b[1] * w, b[2] * w * w, b[3] * w * w * w}};
 }
 

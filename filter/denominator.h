@@ -11,7 +11,7 @@ namespace quelvane {
 // The values of a section's parts, as Section holds them.
 struct Values {
     double series[3] = {};
-    double element[3] = {};
+    double computed[3] = {};
 };
 
 Values values_of(const Section& section);
@@ -27,7 +27,7 @@ struct Denominator {
 Denominator denominator_of(Kind kind, int order, const Values& values, double w);
 
 // Which parts to solve for: the series ones or the others.
-enum class Group { series, element };
+enum class Group { series, computed };
 
 // How hard a three-pole solution is looked for: from the values replaced
 // (fast), or over the whole range within allows (slow).

@@ -1,15 +1,21 @@
 #include "filter/design.h"
 
+#include <cmath>
+
 namespace quelvane {
 
-Design synthesized(const Requirements& asked, const Elements& elements) {
+namespace {
+
+// The design of the requirements with its element values c[1..n].
+template <typename Values>
+Design assembled(const Requirements& asked, const Values& c) {
     Design d;
     d.family = asked.family;
     d.kind = asked.kind;
     d.order = asked.n;
     d.cutoff_hz = asked.cutoff_hz();
     const bool low = asked.kind == Kind::lowpass;
-    const char series_letter = low ? 'R' : 'C', element_letter = low ? 'C' : 'R';
+    const char series_letter = low ? 'R' : 'C', computed_letter = low ? 'C' : 'R';
     int next = 1;
     while (next <= asked.n && d.count < most_sections) {
         Section& s = d.sections[d.count++];
@@ -20,29 +26,53 @@ Design synthesized(const Requirements& asked, const Elements& elements) {
             s.series[i] = {series_letter, next + i, Role::series, asked.equal};
             // The three-pole section's feedback part is its middle one.
             const bool feedback = s.order == 3 ? i == 1 : i == 0;
-            s.element[i] = {element_letter, next + i, feedback ? Role::feedback : Role::shunt, elements.c[next + i]};
+            s.computed[i] = {computed_letter, next + i, feedback ? Role::feedback : Role::shunt, c[next + i]};
         }
         next += s.order;
     }
     return d;
 }
 
-Design synthesized(const Requirements& asked) { return synthesized(asked, element_values(asked)); }
+}  // namespace
 
-int parts_of(const Design& design, Part parts[20]) {
+Design synthesized(const Requirements& asked, const Elements& elements) { return assembled(asked, elements.c); }
+
+Design synthesized(const Requirements& asked, const NormalizedRow& row) {
+    double c[most_prototype_order + 1] = {};
+    for (int i = 1; i <= asked.n; ++i) c[i] = scaled_element(row.c[i], asked.kind, asked.fc, asked.equal);
+    return assembled(asked, c);
+}
+
+std::optional<Design> synthesized(const Requirements& asked) {
+    if (synthesis_of(asked) == Synthesis::table) return synthesized(asked, element_values(asked));
+    if (const std::optional<NormalizedRow> row = normalized_row(asked)) return synthesized(asked, *row);
+    return std::nullopt;
+}
+
+bool within_single_precision(const Design& d) {
+    Part parts[4 * most_sections];
+    const int count = parts_of(d, parts);
+    for (int i = 0; i < count; ++i)
+        if (!std::isnormal(static_cast<float>(parts[i].value))) return false;
+    return true;
+}
+
+int parts_of(const Design& design, Part parts[4 * most_sections]) {
     int count = 0;
     for (int i = 0; i < design.count; ++i) count += parts_of(design.sections[i], parts + count);
     return count;
 }
 
-const Part& element(const Design& design, int i) {
+const Part& computed_part(const Design& design, int i) {
     for (int s = 0; s < design.count; ++s) {
         const Section& section = design.sections[s];
-        if (i <= section.element[section.order - 1].number) return section.element[i - section.element[0].number];
+        if (i <= section.computed[section.order - 1].number) return section.computed[i - section.computed[0].number];
     }
-    return design.sections[0].element[0];
+    return design.sections[0].computed[0];
 }
 
-Part& element(Design& design, int i) { return const_cast<Part&>(element(static_cast<const Design&>(design), i)); }
+Part& computed_part(Design& design, int i) {
+    return const_cast<Part&>(computed_part(static_cast<const Design&>(design), i));
+}
 
 }  // namespace quelvane

@@ -9,7 +9,7 @@
 
 namespace quelvane {
 
-constexpr int most_sections = 5;
+constexpr int most_sections = 10;
 
 struct Design {
     Family family = Family::butterworth;
@@ -22,17 +22,25 @@ struct Design {
 };
 
 // The exact design of the requirements: every series part the equal
-// element, the others the element values c.
+// element, the others the element values c (single precision, as the
+// report computes them) or the row's scaled in double precision.
 Design synthesized(const Requirements& asked, const Elements& elements);
-Design synthesized(const Requirements& asked);
+Design synthesized(const Requirements& asked, const NormalizedRow& row);
+// none where the family and order have no row.
+std::optional<Design> synthesized(const Requirements& asked);
+
+// Whether every part is an ordinary float: far enough apart, a cutoff and an
+// equal element put the others beyond single precision, where nothing can
+// be drawn or built.
+bool within_single_precision(const Design& design);
 
 // Every part of the design, section by section, each section's series parts
 // first; returns their number.
-int parts_of(const Design& design, Part parts[20]);
+int parts_of(const Design& design, Part parts[4 * most_sections]);
 
-// The i-th element value in the table's numbering (1 to order): the part
-// that c[i] stands for.
-const Part& element(const Design& design, int i);
-Part& element(Design& design, int i);
+// The i-th computed element in the table's numbering (1 to order): the part
+// that c[i] stands for, a feedback or shunt part.
+const Part& computed_part(const Design& design, int i);
+Part& computed_part(Design& design, int i);
 
 }  // namespace quelvane

@@ -13,6 +13,11 @@ enum class Kind { lowpass, highpass };
 // design's -3 dB point.
 enum class CutoffAt { table, minus_3db };
 
+// Where the element values come from: the four-figure table, in single
+// precision as the report has always computed them, or the family's poles,
+// in double precision.
+enum class Synthesis { table, poles };
+
 struct Requirements {
     Family family = Family::butterworth;
     Kind kind = Kind::lowpass;
@@ -23,6 +28,7 @@ struct Requirements {
     // unless the table is scaled so that the -3 dB point falls on it.
     float given_hz = 0;
     CutoffAt cutoff_at = CutoffAt::table;
+    Synthesis synthesis = Synthesis::table;
 
     double cutoff_hz() const { return given_hz > 0 ? given_hz : fc; }
 };

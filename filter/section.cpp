@@ -5,6 +5,8 @@
 #include <numbers>
 #include <utility>
 
+#include "numeric/elementary.h"
+
 namespace quelvane {
 
 namespace {
@@ -23,14 +25,14 @@ Polynomial series_admittance(const Section& s, int i) {
 
 Polynomial element_admittance(const Section& s, int i) {
     const double w = two_pi * s.scale_hz;
-    const double first = s.series[0].value, value = s.element[i].value;
+    const double first = s.series[0].value, value = s.computed[i].value;
     return s.kind == Kind::lowpass ? monomial(w * first * value) : constant(1 / (w * first * value));
 }
 
 // Node equations solved for the output; the follower's gain K is w / (x + w)
 // (w the scaled gain-bandwidth), or one when w is 0. Two poles: series Y1,
 // Y2, feedback Y3, shunt Y4.
-TransferFunction two_pole(const Section& s, double w) {
+TransferFunction two_pole_transfer(const Section& s, double w) {
     const Polynomial y1 = series_admittance(s, 0), y2 = series_admittance(s, 1);
     const Polynomial y3 = element_admittance(s, 0), y4 = element_admittance(s, 1);
     const Polynomial ideal = y1 * y2 + y1 * y4 + y2 * y4 + y3 * y4;
@@ -41,7 +43,7 @@ TransferFunction two_pole(const Section& s, double w) {
 
 // Three poles: series Y1, Y2, Y3; shunt Y4 at the first junction, feedback
 // Y5, shunt Y6 at the amplifier input.
-TransferFunction three_pole(const Section& s, double w) {
+TransferFunction three_pole_transfer(const Section& s, double w) {
     const Polynomial y1 = series_admittance(s, 0), y2 = series_admittance(s, 1), y3 = series_admittance(s, 2);
     const Polynomial y4 = element_admittance(s, 0), y5 = element_admittance(s, 1), y6 = element_admittance(s, 2);
     const Polynomial input = y1 + y2 + y4;
@@ -52,13 +54,13 @@ TransferFunction three_pole(const Section& s, double w) {
     return {constant(w) * y1 * y2 * y3, around * input - x_plus_w * (y3 + y6) * y2 * y2};
 }
 
-double ratio_distance(double a, double b) { return std::abs(std::log(a / b)); }
+double ratio_distance(double a, double b) { return std::abs(math::log(a / b)); }
 
 // The poles a section's figures come from, in x: its order's worth of them,
 // nearest to zero first. With a single-pole op-amp the denominator has one
 // more, the op-amp's own, and it is the farthest. A three-pole section's
 // real pole is one of them; the others are its pair.
-struct Kept {
+struct SectionPoles {
     Complex roots[3];
     int count = 0;
     int real = -1;
@@ -66,7 +68,7 @@ struct Kept {
 
 // The real pole is the real one beside a complex pair; when all three are
 // real, the one nearest to the reference's.
-int real_pole_of(const Kept& k, double scale_hz, const Figures* reference) {
+int real_pole_of(const SectionPoles& k, double scale_hz, const Figures* reference) {
     for (int i = 0; i < 3; ++i)
         if (k.roots[i].imag() == 0.0 && (k.roots[(i + 1) % 3].imag() != 0.0 || k.roots[(i + 2) % 3].imag() != 0.0))
             return i;
@@ -79,24 +81,24 @@ int real_pole_of(const Kept& k, double scale_hz, const Figures* reference) {
     return real;
 }
 
-Kept kept_poles(const Section& section, double gbw_hz) {
+SectionPoles kept_poles(const Section& section, double gbw_hz) {
     Complex roots[Polynomial::most];
     const int count = roots_of(transfer_function(section, gbw_hz).denominator, roots);
     for (int i = 1; i < count; ++i)
         for (int j = i; j > 0 && std::norm(roots[j]) < std::norm(roots[j - 1]); --j) std::swap(roots[j], roots[j - 1]);
-    Kept kept;
+    SectionPoles kept;
     kept.count = std::min(count, section.order);
     for (int i = 0; i < kept.count; ++i) kept.roots[i] = roots[i];
     return kept;
 }
 
-Kept kept_poles(const Section& section, double gbw_hz, const Figures* reference) {
-    Kept kept = kept_poles(section, gbw_hz);
+SectionPoles kept_poles(const Section& section, double gbw_hz, const Figures* reference) {
+    SectionPoles kept = kept_poles(section, gbw_hz);
     if (kept.count == 3) kept.real = real_pole_of(kept, section.scale_hz, reference);
     return kept;
 }
 
-Figures figures_from(const Kept& k, double scale_hz) {
+Figures figures_from(const SectionPoles& k, double scale_hz) {
     Complex pair[2];
     int paired = 0;
     for (int i = 0; i < k.count && paired < 2; ++i)
@@ -112,7 +114,7 @@ Figures figures_from(const Kept& k, double scale_hz) {
 }
 
 // Whether two of the poles are within a tenth of their size of each other.
-bool nearly_coincide(const Kept& k) {
+bool nearly_coincide(const SectionPoles& k) {
     for (int i = 0; i < k.count; ++i)
         for (int j = i + 1; j < k.count; ++j)
             if (magnitude(k.roots[i] - k.roots[j]) < 0.1 * magnitude(k.roots[i])) return true;
@@ -124,14 +126,14 @@ bool nearly_coincide(const Kept& k) {
 // Newton's method follows a pole from where it was, cheaply; poles that
 // (nearly) coincide split instead, where it stands still, so for them all
 // roots are found and each ideal pole takes the nearest.
-Kept moved_poles(const Section& section, double gbw_hz, const Kept& ideal, bool close) {
-    Kept moved = ideal;
+SectionPoles moved_poles(const Section& section, double gbw_hz, const SectionPoles& ideal, bool close) {
+    SectionPoles moved = ideal;
     if (!close) {
         const Polynomial denominator = transfer_function(section, gbw_hz).denominator;
         for (int i = 0; i < ideal.count; ++i) moved.roots[i] = root_near(denominator, ideal.roots[i]);
         return moved;
     }
-    const Kept found = kept_poles(section, gbw_hz);
+    const SectionPoles found = kept_poles(section, gbw_hz);
     bool taken[3] = {};
     for (int i = 0; i < ideal.count; ++i) {
         int nearest = -1;
@@ -151,13 +153,13 @@ Kept moved_poles(const Section& section, double gbw_hz, const Kept& ideal, bool 
 int parts_of(const Section& section, Part parts[6]) {
     int count = 0;
     for (int i = 0; i < section.order; ++i) parts[count++] = section.series[i];
-    for (int i = 0; i < section.order; ++i) parts[count++] = section.element[i];
+    for (int i = 0; i < section.order; ++i) parts[count++] = section.computed[i];
     return count;
 }
 
 TransferFunction transfer_function(const Section& section, double gbw_hz) {
     const double w = gbw_hz / section.scale_hz;
-    return section.order == 3 ? three_pole(section, w) : two_pole(section, w);
+    return section.order == 3 ? three_pole_transfer(section, w) : two_pole_transfer(section, w);
 }
 
 Figures figures_of(const Section& section, double gbw_hz, const Figures* reference) {
@@ -165,7 +167,7 @@ Figures figures_of(const Section& section, double gbw_hz, const Figures* referen
 }
 
 double required_gbw(const Section& section, const Figures* reference) {
-    const Kept ideal_poles = kept_poles(section, 0, reference);
+    const SectionPoles ideal_poles = kept_poles(section, 0, reference);
     const Figures ideal = figures_from(ideal_poles, section.scale_hz);
     const bool close = nearly_coincide(ideal_poles);
     const auto deviation = [&](double gbw) {

@@ -29,7 +29,7 @@ struct Section {
     // In the table's order: feedback, shunt; or, three-pole, the shunt at
     // the first junction, feedback, the shunt at the amplifier input.
     // Capacitors (low-pass) or resistors (high-pass).
-    Part element[3];
+    Part computed[3];
     double scale_hz = 1;  // the design's table cutoff, to which frequencies are scaled
 };
 

@@ -105,36 +105,6 @@ bool solved_exactly(const Target& t, Series series, Group given, Values& out) {
     return false;
 }
 
-// --- what comes out ---
-
-ChosenSection figures_of_choice(const Target& t, const Values& v) {
-    const Denominator d = denominator_of(t.kind, t.order, v, t.w);
-    ChosenSection c;
-    double ratios[points];
-    c.pass_band_db = db_of(worst_of(t, d, ratios));
-    Shape shape;
-    if (shape_of(d, t.order, t.shape.pole, shape)) {
-        double changes[3];
-        figure_changes(shape, t.shape, changes);
-        c.f0_change = changes[0];
-        c.q_change = changes[1];
-        c.pole_change = changes[2];
-    }
-    return c;
-}
-
-// The whole filter's deviation: the sections' ratios multiplied at every point.
-double whole_db(const std::vector<Target>& targets, const Values* values) {
-    double whole[points], ratios[points];
-    std::fill(whole, whole + points, 1.0);
-    for (std::size_t s = 0; s < targets.size(); ++s) {
-        const Target& t = targets[s];
-        choosing::ratios_of(t, denominator_of(t.kind, t.order, values[s], t.w), ratios);
-        for (int k = 0; k < points; ++k) whole[k] *= ratios[k];
-    }
-    return db_of(worst_of(whole));
-}
-
 ChosenParts failed(const Design& exact, int section) {
     ChosenParts p;
     p.failed_section = section + 1;
@@ -176,11 +146,7 @@ ChosenParts choose_parts(const Design& exact, Series capacitors, Series resistor
             if (!solved_exactly(t, given_capacitors ? capacitors : resistors, given, values[s])) return failed(exact, s);
         }
     }
-    for (int s = 0; s < count; ++s) {
-        result.built.sections[s] = with_values(exact.sections[s], values[s]);
-        result.sections[s] = figures_of_choice(targets[static_cast<std::size_t>(s)], values[s]);
-    }
-    result.pass_band_db = whole_db(targets, values);
+    for (int s = 0; s < count; ++s) result.built.sections[s] = with_values(exact.sections[s], values[s]);
     return result;
 }
 

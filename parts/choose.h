@@ -30,21 +30,11 @@
 
 namespace quelvane {
 
-// One built section against the exact one, as the chooser measured it.
-struct ChosenSection {
-    double pass_band_db = 0;  // the largest |dB difference| over the pass band's points
-    double f0_change = 0;     // built / exact - 1
-    double q_change = 0;
-    double pole_change = 0;  // the three-pole section's real pole; 0 for a two-pole one
-};
-
 struct ChosenParts {
     // 1-based: the first section for which no combination within the
     // bounds exists; 0 when every section has its parts.
     int failed_section = 0;
     Design built;  // the exact design's references and roles with the chosen values; the exact design on failure
-    ChosenSection sections[most_sections];
-    double pass_band_db = 0;  // the whole filter's, over the same points as deviation_of
 
     bool chosen() const { return failed_section == 0; }
 };

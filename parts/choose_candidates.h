@@ -13,10 +13,10 @@ namespace quelvane::choosing {
 
 constexpr double bound = 3;  // every part within this factor of the exact one
 
-inline Group capacitors_of(Kind kind) { return kind == Kind::lowpass ? Group::element : Group::series; }
-inline Group other(Group g) { return g == Group::series ? Group::element : Group::series; }
-inline double* in(Values& v, Group g) { return g == Group::series ? v.series : v.element; }
-inline const double* in(const Values& v, Group g) { return g == Group::series ? v.series : v.element; }
+inline Group capacitors_of(Kind kind) { return kind == Kind::lowpass ? Group::computed : Group::series; }
+inline Group other(Group g) { return g == Group::series ? Group::computed : Group::series; }
+inline double* in(Values& v, Group g) { return g == Group::series ? v.series : v.computed; }
+inline const double* in(const Values& v, Group g) { return g == Group::series ? v.series : v.computed; }
 
 inline bool within(double value, double exact, double factor) { return value * factor >= exact && value <= exact * factor; }
 

@@ -9,7 +9,8 @@ namespace {
 
 constexpr double two_pi = 6.283185307179586;
 
-double power_at(const Denominator& d, double x2) {
+// |D(jx)|^2 at x^2.
+double denominator_norm(const Denominator& d, double x2) {
     const double real = 1 - d.d[2] * x2, imaginary = d.d[1] - d.d[3] * x2;  // the latter over x
     return real * real + x2 * imaginary * imaginary;
 }
@@ -47,7 +48,7 @@ void first_order(Target& t, const double hz[points], double scale_hz, double sen
         const double gain = gain_of(t.kind, t.order, d, base);
         for (int k = 0; k < points; ++k) {
             const double x = hz[k] / scale_hz;
-            const double change = std::abs(gain * power_at(base, x * x) / power_at(d, x * x) - 1) / h;
+            const double change = std::abs(gain * denominator_norm(base, x * x) / denominator_norm(d, x * x) - 1) / h;
             t.weight[f] = std::max(t.weight[f], change);
             sensitivity[k] += change;
         }
@@ -62,7 +63,7 @@ bool target_of(const Section& s, const double hz[points], Target& t, double sens
     t.w = two_pi * s.scale_hz;
     t.values = values_of(s);
     for (int i = 0; i < s.order; ++i)
-        for (double v : {t.values.series[i], t.values.element[i]})
+        for (double v : {t.values.series[i], t.values.computed[i]})
             if (!(v > 0 && std::isfinite(v))) return false;
     t.denominator = denominator_of(t.kind, t.order, t.values, t.w);
     for (int i = 1; i <= t.order; ++i) t.inverse[i] = 1 / t.denominator.d[i];
@@ -87,23 +88,8 @@ void place_points(std::vector<Target>& targets, const std::vector<double>& sensi
         for (int k = 0; k < points; ++k) {
             const double x = hz[order[k]] / (t.w / two_pi);
             t.x2[k] = x * x;
-            t.power[k] = power_at(t.denominator, t.x2[k]);
+            t.power[k] = denominator_norm(t.denominator, t.x2[k]);
         }
-}
-
-void ratios_of(const Target& t, const Denominator& d, double ratios[points]) {
-    const double gain = gain_of(t.kind, t.order, d, t.denominator);
-    for (int k = 0; k < points; ++k) ratios[k] = gain * t.power[k] / power_at(d, t.x2[k]);
-}
-
-// Every eighth point it looks whether it is past the limit.
-double worst_of(const double* ratios, double limit) {
-    double high = 1, low = 1;
-    for (int k = 0; k < points; ++k) {
-        high = std::max(high, ratios[k]), low = std::min(low, ratios[k]);
-        if (k % 8 == 7 && (high > limit || low * limit < 1)) return unbounded;
-    }
-    return std::max(high, 1 / low);
 }
 
 double worst_of(const Target& t, const Denominator& d, double ratios[points], double limit) {
@@ -112,7 +98,7 @@ double worst_of(const Target& t, const Denominator& d, double ratios[points], do
     // Sixteen points at a time, worked out together, then looked at.
     for (int block = 0; block < points; block += 16) {
         const int end = std::min(block + 16, points);
-        for (int k = block; k < end; ++k) ratios[k] = gain * t.power[k] / power_at(d, t.x2[k]);
+        for (int k = block; k < end; ++k) ratios[k] = gain * t.power[k] / denominator_norm(d, t.x2[k]);
         for (int k = block; k < end; ++k) high = std::max(high, ratios[k]), low = std::min(low, ratios[k]);
         if (high > limit || low * limit < 1) return unbounded;
     }

@@ -49,17 +49,9 @@ bool target_of(const Section& section, const double hz[points], Target& target, 
 // target's points after another's.
 void place_points(std::vector<Target>& targets, const std::vector<double>& sensitivity, const double hz[points]);
 
-// |H|^2 over the target's at every point.
-void ratios_of(const Target& target, const Denominator& d, double ratios[points]);
-
-// The deviation of ratios; unbounded as soon as it passes limit.
-double worst_of(const double* ratios, double limit = unbounded);
-
 // The deviation of a denominator from the target, its ratios written as
 // far as they are worked out; unbounded as soon as it passes limit.
 double worst_of(const Target& target, const Denominator& d, double ratios[points], double limit = unbounded);
-
-inline double db_of(double worst) { return 10 * std::log10(worst); }
 
 // A first-order estimate of a denominator's deviation from its f0, Q and
 // pole changes: to rank candidates before measuring any.

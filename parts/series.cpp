@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "numeric/elementary.h"
+
 namespace quelvane {
 
 namespace {
@@ -104,7 +106,7 @@ int step_at_or_below(double value, Series series) {
     const int n = static_cast<int>(series_values(series).size());
     if (n == 0) return 0;
     // A first guess from the logarithm, then the stored values decide.
-    int step = static_cast<int>(std::floor(std::log10(value) * n));
+    int step = static_cast<int>(std::floor(math::log10(value) * n));
     while (series_step(series, step) > value) --step;
     while (series_step(series, step + 1) <= value) ++step;
     return step;
@@ -114,7 +116,7 @@ Design rounded_to(const Design& design, Series series) {
     Design rounded = design;
     for (int s = 0; s < rounded.count; ++s)
         for (int i = 0; i < rounded.sections[s].order; ++i) {
-            Part& part = rounded.sections[s].element[i];
+            Part& part = rounded.sections[s].computed[i];
             part.value = nearest_in_series(static_cast<float>(part.value), series);
         }
     return rounded;

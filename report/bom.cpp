@@ -32,29 +32,39 @@ Series series_of(const Part& part, Choice choice) {
     return nearest_in_series(static_cast<float>(part.value), s) == static_cast<float>(part.value) ? s : Series::none;
 }
 
+// Where a value comes from, for the buyer: its series; "exact" for a part the
+// chooser solved without one (its value is to be made up or trimmed); nothing
+// for a value as given or computed.
+std::string source_of(const Part& part, Choice choice) {
+    const Series s = series_of(part, choice);
+    if (s != Series::none) return series_name(s);
+    const bool solved = choice.chosen() && (part.resistor() ? choice.resistors : choice.capacitors) == Series::none;
+    return solved ? "exact" : "";
+}
+
 std::string text_of(const Marking& m) {
     std::string text = utf8_of(m.digits);
     if (m.prefix != 0) text += m.prefix;
     return text;
 }
 
-struct Line {
+// One line of the bill: a value, and the parts that take it.
+struct Entry {
     bool resistor = false;
     double value = 0;
     std::string text;
-    Series series = Series::none;
-    int numbers[20] = {};
+    std::string source;
+    int numbers[4 * most_sections] = {};
     int count = 0;
 };
 
-bool before(const Line& a, const Line& b) {
+bool before(const Entry& a, const Entry& b) {
     if (a.resistor != b.resistor) return !a.resistor;
     return a.value < b.value;
 }
 
 std::string op_amps(const Result& r) {
-    double most = 0;
-    for (int i = 0; i < r.built.count; ++i) most = std::max(most, r.analysis.sections[i].gbw_hz);
+    const double most = r.analysis.largest_gbw_hz;
     std::string line;
     for (int i = 1; i <= r.built.count; ++i) {
         if (i > 1) line += ' ';
@@ -76,24 +86,24 @@ std::string op_amps(const Result& r) {
 }  // namespace
 
 std::string bill_of_materials(const Result& r) {
-    Part parts[20];
+    Part parts[4 * most_sections];
     const int count = parts_of(r.built, parts);
-    Line lines[20];
+    Entry entries[4 * most_sections];
     int used = 0;
     for (int i = 0; i < count; ++i) {
         const Part& part = parts[i];
-        const Series series = series_of(part, r.choice);
-        const std::string text = text_of(marking(part.value, digits_of(series)));
-        Line* line = std::find_if(lines, lines + used, [&](const Line& l) {
-            return l.resistor == part.resistor() && l.text == text && l.series == series;
+        const std::string text = text_of(marking(part.value, digits_of(series_of(part, r.choice))));
+        const std::string source = source_of(part, r.choice);
+        Entry* entry = std::find_if(entries, entries + used, [&](const Entry& e) {
+            return e.resistor == part.resistor() && e.text == text && e.source == source;
         });
-        if (line == lines + used) *line = {part.resistor(), part.value, text, series, {}, 0}, ++used;
-        line->numbers[line->count++] = part.number;
+        if (entry == entries + used) *entry = {part.resistor(), part.value, text, source, {}, 0}, ++used;
+        entry->numbers[entry->count++] = part.number;
     }
-    std::stable_sort(lines, lines + used, before);
+    std::stable_sort(entries, entries + used, before);
     std::string out = "references,kind,value,series,count\n";
     for (int i = 0; i < used; ++i) {
-        Line& l = lines[i];
+        Entry& l = entries[i];
         std::sort(l.numbers, l.numbers + l.count);
         for (int k = 0; k < l.count; ++k) {
             if (k > 0) out += ' ';
@@ -103,7 +113,7 @@ std::string bill_of_materials(const Result& r) {
         out += l.resistor ? ",resistor," : ",capacitor,";
         out += l.text;
         out += ',';
-        out += series_name(l.series);
+        out += l.source;
         out += ',';
         out += std::to_string(l.count);
         out += '\n';

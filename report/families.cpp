@@ -1,8 +1,5 @@
 #include "report/families.h"
 
-#include "analysis/cutoff.h"
-#include "analysis/stopband.h"
-#include "report/names.h"
 #include "report/quantity.h"
 
 namespace quelvane {
@@ -16,23 +13,18 @@ void add_number(std::string& out, double value) {
 
 }  // namespace
 
-std::string families_table(const Requirements& asked, const Stopband& stopband) {
+std::string families_table(const Result& r) {
     std::string out = "family,ripple_db,order,attenuation_db,peak_group_delay_s\n";
-    for (Family family : families) {
-        Requirements s = asked;
-        s.family = family;
-        const OrderFound found = order_for_stopband(s, stopband.hz, stopband.db);
-        s.n = found.order != 0 ? found.order : 10;
-        const Design design = synthesized(placed(s));
-        out += family_key(family);
+    for (const FamilyRow& row : r.families) {
+        out += entry_of(row.family.name).key;
         out += ',';
-        add_number(out, ripple_db(family));
+        add_number(out, row.family.ripple_db);
         out += ',';
-        if (found.order != 0) out += std::to_string(found.order);
+        if (row.order != 0) out += std::to_string(row.order);
         out += ',';
-        add_number(out, attenuation_db(design, stopband.hz));
+        add_number(out, row.attenuation_db);
         out += ',';
-        add_number(out, peak_group_delay(design));
+        add_number(out, row.peak_delay_s);
         out += '\n';
     }
     return out;

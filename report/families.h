@@ -2,16 +2,14 @@
 
 #include <string>
 
-#include "analysis/limits.h"
-#include "filter/requirements.h"
+#include "result/result.h"
 
 namespace quelvane {
 
 // For every family, the smallest order that meets the stop band, the
 // attenuation it reaches there and the largest group delay of that design,
-// as CSV; an empty order where none does, with what order 10 reaches.
-// asked gives the kind, cutoff and equal element; its family and order are
-// left aside.
-std::string families_table(const Requirements& asked, const Stopband& stopband);
+// as CSV; an empty order where none does, with the figures of the order that
+// comes nearest.
+std::string families_table(const Result& result);
 
 }  // namespace quelvane

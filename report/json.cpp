@@ -3,7 +3,6 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
-#include "analysis/cutoff.h"
 #include "report/names.h"
 #include "report/quantity.h"
 
@@ -23,11 +22,18 @@ double shortest(float value) {
     return d;
 }
 
+// A part's value: a float's digits where it is one, as the report's values
+// and the series' are; else all of the double's.
+double part_value(double value) {
+    const float single = static_cast<float>(value);
+    return single == value ? shortest(single) : value;
+}
+
 Json elements_json(const Section& s) {
     Json elements = Json::object();
     Part parts[6];
     const int count = parts_of(s, parts);
-    for (int i = 0; i < count; ++i) elements[reference_of(parts[i])] = shortest(static_cast<float>(parts[i].value));
+    for (int i = 0; i < count; ++i) elements[reference_of(parts[i])] = part_value(parts[i].value);
     return elements;
 }
 
@@ -71,6 +77,10 @@ Json monte_carlo_json(const Result& r) {
     return j;
 }
 
+// A shift in percent; null where the built response never reaches the
+// level it is told at.
+Json percent_or_null(const std::optional<double>& shift) { return shift ? Json(*shift * 100) : Json(nullptr); }
+
 Json section_json(const Result& r, int i) {
     const Section& s = r.built.sections[i];
     const SectionFigures& f = r.analysis.sections[i];
@@ -107,10 +117,12 @@ Json section_json(const Result& r, int i) {
 std::string json_text(const Result& r) {
     const Requirements& asked = r.asked;
     Json j;
-    j["family"] = family_key(asked.family);
-    j["ripple_db"] = is_chebyshev(asked.family) ? Json(ripple_db(asked.family)) : Json(nullptr);
+    const FamilyEntry& family = entry_of(asked.family.name);
+    j["family"] = family.key;
+    j["ripple_db"] = family.rippled ? Json(asked.family.ripple_db) : Json(nullptr);
     j["kind"] = asked.kind == Kind::lowpass ? "lowpass" : "highpass";
     j["order"] = asked.n;
+    j["synthesis"] = synthesis_of(asked) == Synthesis::table ? "table" : "poles";
     j["cutoff_hz"] = shortest(static_cast<float>(asked.cutoff_hz()));
     j[asked.kind == Kind::lowpass ? "resistor_ohm" : "capacitor_f"] = shortest(asked.equal);
     const auto series = [](Series s) { return s != Series::none ? Json(series_name(s)) : Json(nullptr); };
@@ -121,7 +133,8 @@ std::string json_text(const Result& r) {
     j["capacitor_series"] = series(r.choice.capacitors);
     j["resistor_series"] = series(r.choice.resistors);
     j["passband_deviation_db"] = r.analysis.deviation.pass_band_db;
-    j["cutoff_shift_percent"] = r.analysis.deviation.cutoff_shift * 100;
+    j["cutoff_shift_percent"] = percent_or_null(r.analysis.deviation.cutoff_shift);
+    j["f3db_shift_percent"] = percent_or_null(r.analysis.deviation.f3db_shift);
     if (r.limits.stopband.given) {
         j["stopband_hz"] = r.limits.stopband.hz;
         j["stopband_db"] = r.limits.stopband.db;

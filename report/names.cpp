@@ -30,16 +30,16 @@ const char* series_name(Series series) {
 
 namespace {
 
-const char* family_name(Family family) {
-    switch (family) {
-        case Family::butterworth: return "Butterworth";
-        case Family::bessel: return "Bessel";
-        case Family::chebyshev_quarter_db: return "Chebyshev 0.25 dB";
-        case Family::chebyshev_half_db: return "Chebyshev 0.5 dB";
-        case Family::chebyshev_1_db: return "Chebyshev 1 dB";
-        case Family::chebyshev_2_db: return "Chebyshev 2 dB";
+// "Butterworth", "Chebyshev 0.5 dB".
+std::string family_name(Family family) {
+    const FamilyEntry& entry = entry_of(family.name);
+    std::string name(entry.title);
+    if (entry.rippled) {
+        name += ' ';
+        name += figure_text(family.ripple_db);
+        name += " dB";
     }
-    return "";
+    return name;
 }
 
 std::u32string from_ascii(std::string_view text) { return {text.begin(), text.end()}; }
@@ -47,8 +47,11 @@ std::u32string from_ascii(std::string_view text) { return {text.begin(), text.en
 }  // namespace
 
 std::u32string design_name(const Requirements& asked) {
-    return from_ascii(std::string(family_name(asked.family)) + (asked.kind == Kind::lowpass ? " low-pass" : " high-pass") +
-                      ", order " + std::to_string(asked.n));
+    std::string name = family_name(asked.family);
+    name += asked.kind == Kind::lowpass ? " low-pass, order " : " high-pass, order ";
+    name += std::to_string(asked.n);
+    if (synthesis_of(asked) == Synthesis::poles) name += ", from the poles";
+    return from_ascii(name);
 }
 
 std::u32string design_values(const Requirements& asked) {
@@ -73,10 +76,6 @@ std::u32string design_title(const Requirements& asked, Choice choice) {
     std::u32string title = design_name(asked) + U", " + design_values(asked);
     if (!choice.exact()) title += U", " + from_ascii(choice_name(choice));
     return title;
-}
-
-const char* family_key(Family family) {
-    return family == Family::butterworth ? "butterworth" : family == Family::bessel ? "bessel" : "chebyshev";
 }
 
 }  // namespace quelvane

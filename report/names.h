@@ -12,15 +12,13 @@ std::string reference_of(const Part& part);
 
 const char* role_name(Role role);
 
-// "butterworth", "bessel", "chebyshev".
-const char* family_key(Family family);
-
 // "E24"; empty for none.
 const char* series_name(Series series);
 
 // How the sections table, the netlist and the plot name a design, in two
 // parts that a series' name may go between: "Chebyshev 0.5 dB low-pass,
-// order 7" and "cutoff 1.500 kHz, resistor 10.00 kΩ".
+// order 7" (", from the poles" where the element values come from them) and
+// "cutoff 1.500 kHz, resistor 10.00 kΩ".
 std::u32string design_name(const Requirements& asked);
 std::u32string design_values(const Requirements& asked);
 

@@ -6,8 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tolerances/montecarlo.h"
-#include "analysis/response.h"
+#include "numeric/elementary.h"
 #include "report/names.h"
 #include "report/quantity.h"
 
@@ -81,7 +80,7 @@ struct Axes {
     double top_db, bottom_db, db_step;
     double top_s, s_step;
 
-    double x(double hz) const { return left + (right - left) * std::log10(hz / low_hz) / std::log10(high_hz / low_hz); }
+    double x(double hz) const { return left + (right - left) * math::log10(hz / low_hz) / math::log10(high_hz / low_hz); }
     double y_db(double db) const { return magnitude_top + (magnitude_bottom - magnitude_top) * (top_db - db) / (top_db - bottom_db); }
     double y_s(double s) const { return delay_top + (delay_bottom - delay_top) * (top_s - s) / top_s; }
 };
@@ -98,13 +97,13 @@ double nice_step(double value) {
     return 10 * power;
 }
 
-Axes axes_for(const std::vector<Response> curves[2], int count, double cutoff_hz) {
+Axes axes_for(const Curves& curves, double cutoff_hz) {
     Axes a{};
     a.low_hz = cutoff_hz / 100;
     a.high_hz = cutoff_hz * 100;
     double highest = -1e300, lowest = 1e300, longest = 0;
-    for (int c = 0; c < count; ++c)
-        for (const Response& r : curves[c]) {
+    for (const std::vector<Response>* responses : {&curves.built, &curves.ideal})
+        for (const Response& r : *responses) {
             highest = std::max(highest, r.magnitude_db);
             lowest = std::min(lowest, r.magnitude_db);
             longest = std::max(longest, r.group_delay_s);
@@ -172,115 +171,28 @@ void add_level_grids(std::string& svg, const Axes& a) {
     }
 }
 
-// A point of the curves: its frequency, and where it stands on the axis in
-// steps of the sweep from the first point (the sweep's own at whole steps).
-struct Point {
-    double step;
-    double hz;
-};
-
-struct Curves {
-    std::vector<Point> points;
-    double last_step;
-    std::vector<Response> responses[2];
-};
-
-// The group delay's peaks are looked for at least this finely: finer than
-// the sharpest the table's designs have (a Q of about 30 is some 3 % wide),
-// so that a coarse sweep neither steps over one nor catches only its flank.
-constexpr int searched_per_decade = 100;
-
-// Around a peak, the steps of the sweep are drawn at least this finely.
-constexpr int drawn_per_decade = 400;
-
-// Points of pieces to a step of the sweep, as fine as at_least a decade.
-struct Grid {
-    double first_hz, log_step;
-    int pieces;
-
-    Grid(double first, int per_decade, int at_least)
-        : first_hz(first), log_step(std::log(10.0) / per_decade), pieces((at_least + per_decade - 1) / per_decade) {}
-    Point piece(int k) const {
-        const double step = static_cast<double>(k) / pieces;
-        return {step, first_hz * std::exp(step * log_step)};
-    }
-};
-
-// The peak, and the grid's points over the steps around it (the sweep's own
-// are there already).
-void add_peak(std::vector<Point>& points, const Grid& drawn, double peak_hz) {
-    const double step = std::log(peak_hz / drawn.first_hz) / drawn.log_step;
-    points.push_back({step, peak_hz});
-    const int around = static_cast<int>(std::floor(step)) - 1;
-    for (int k = around * drawn.pieces; k <= (around + 3) * drawn.pieces; ++k)
-        if (k % drawn.pieces != 0 && k > 0) points.push_back(drawn.piece(k));
-}
-
-void add_peaks(std::vector<Point>& points, const Cascade& cascade, const Grid& searched, const Grid& drawn, int steps) {
-    const auto delay = [&](double hz) { return delay_at(cascade, hz); };
-    const double factor = std::exp(searched.log_step / searched.pieces);
-    double low_hz = searched.first_hz, hz = low_hz * factor;
-    double before = delay(low_hz), here = delay(hz);
-    for (int k = 1; k < steps * searched.pieces; ++k) {
-        const double high_hz = hz * factor, after = delay(high_hz);
-        // A peak stands out of the rounding that ripples a flat delay.
-        if (before < here && here >= after && here - std::min(before, after) > 1e-9 * here)
-            add_peak(points, drawn, delay_peak_hz(cascade, low_hz, high_hz));
-        low_hz = hz, hz = high_hz;
-        before = here, here = after;
-    }
-}
-
-// The sweep, and more points where a curve's group delay peaks, so that the
-// peak drawn is the true one however sharp.
-std::vector<Point> points_of(const Cascade cascades[2], int count, double cutoff_hz, int per_decade) {
-    const std::vector<double> sweep = sweep_of(cutoff_hz, per_decade);
-    std::vector<Point> points;
-    points.reserve(sweep.size() + 256);
-    for (std::size_t i = 0; i < sweep.size(); ++i) points.push_back({static_cast<double>(i), sweep[i]});
-    const Grid searched(sweep.front(), per_decade, searched_per_decade), drawn(sweep.front(), per_decade, drawn_per_decade);
-    const int steps = 4 * per_decade;
-    for (int c = 0; c < count; ++c) add_peaks(points, cascades[c], searched, drawn, steps);
-    // The built and the ideal curve may peak between the same two points;
-    // none beyond the last.
-    std::sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.step < b.step; });
-    points.erase(std::unique(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.step == b.step; }),
-                 points.end());
-    while (points.back().step > steps) points.pop_back();
-    return points;
-}
-
-Curves curves_of(const Cascade cascades[2], int count, double cutoff_hz, int per_decade) {
-    Curves curves;
-    curves.points = points_of(cascades, count, cutoff_hz, per_decade);
-    curves.last_step = 4.0 * per_decade;
-    for (int c = 0; c < count; ++c) {
-        curves.responses[c].reserve(curves.points.size());
-        for (const Point& p : curves.points) curves.responses[c].push_back(response_at(cascades[c], p.hz, false));
-    }
-    return curves;
-}
-
 // Each point at its place on the logarithmic axis.
-void append_points(std::string& svg, const Curves& curves, int c, const Axes& a, bool magnitude) {
+double x_of(const Curves& curves, std::size_t i) { return left + (right - left) * curves.points[i].step / curves.steps; }
+
+void append_points(std::string& svg, const Curves& curves, bool ideal, const Axes& a, bool magnitude) {
+    const std::vector<Response>& responses = ideal ? curves.ideal : curves.built;
     for (std::size_t i = 0; i < curves.points.size(); ++i) {
         if (i > 0) svg += ' ';
-        append_number(svg, left + (right - left) * curves.points[i].step / curves.last_step);
+        append_number(svg, x_of(curves, i));
         svg += ',';
-        const Response& r = curves.responses[c][i];
+        const Response& r = responses[i];
         append_number(svg, magnitude ? a.y_db(r.magnitude_db) : a.y_s(r.group_delay_s));
     }
 }
 
-void add_curve(std::string& svg, const Curves& curves, int c, const Axes& a, bool magnitude) {
-    const bool ideal = c == 1;
+void add_curve(std::string& svg, const Curves& curves, bool ideal, const Axes& a, bool magnitude) {
     svg += "<polyline clip-path=\"url(#";
     svg += magnitude ? "magnitude" : "delay";
     svg += ")\" fill=\"none\" stroke=\"";
     svg += ideal ? ideal_color : built_color;
     svg += ideal ? "\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"" : "\" stroke-width=\"2\"";
     svg += " stroke-linejoin=\"round\" points=\"";
-    append_points(svg, curves, c, a, magnitude);
+    append_points(svg, curves, ideal, a, magnitude);
     svg += "\"/>\n";
 }
 
@@ -298,7 +210,7 @@ void add_band(std::string& svg, const Curves& curves, const Band& band, const Ax
     for (std::size_t k = 0; k < 2 * count; ++k) {
         const std::size_t i = k < count ? k : 2 * count - 1 - k;
         if (k > 0) svg += ' ';
-        append_number(svg, left + (right - left) * curves.points[i].step / curves.last_step);
+        append_number(svg, x_of(curves, i));
         svg += ',';
         append_number(svg, y(k < count ? spread[i].p95 : spread[i].p5));
     }
@@ -355,15 +267,13 @@ void add_cutoff(std::string& svg, const Axes& a, double cutoff_hz) {
 
 }  // namespace
 
-std::string plot_svg(const Result& r, int per_decade) {
+std::string plot_svg(const Result& r) {
     const Design& built = r.built;
-    const Design* ideal = r.compared();
-    const Cascade cascades[2] = {cascade_of(built), ideal != nullptr ? cascade_of(*ideal) : Cascade{}};
-    const int count = ideal != nullptr ? 2 : 1;
-    const Curves curves = curves_of(cascades, count, built.cutoff_hz, per_decade);
-    const Axes a = axes_for(curves.responses, count, built.cutoff_hz);
+    const Curves& curves = r.curves;
+    const bool ideal = !curves.ideal.empty();
+    const Axes a = axes_for(curves, built.cutoff_hz);
     std::string svg;
-    svg.reserve(16384 + curves.points.size() * static_cast<std::size_t>(count) * 24);
+    svg.reserve(16384 + curves.points.size() * (ideal ? 2 : 1) * 24);
     svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     append(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"", width, "\" height=\"", height, "\" viewBox=\"0 0 ",
            width, " ", height, "\">\n");
@@ -385,17 +295,15 @@ std::string plot_svg(const Result& r, int per_decade) {
         append(svg, "<rect x=\"", left, "\" y=\"", top, "\" width=\"", right - left, "\" height=\"", bottom - top,
                "\" fill=\"none\" stroke=\"#888\"/>\n");
     }
-    if (r.trials.count > 0) {
-        std::vector<double> hz(curves.points.size());
-        for (std::size_t i = 0; i < hz.size(); ++i) hz[i] = curves.points[i].hz;
-        const Band band = band_of(r.built, r.trials, hz);
-        add_band(svg, curves, band, a, true);
-        add_band(svg, curves, band, a, false);
+    if (!r.band.magnitude_db.empty()) {
+        add_band(svg, curves, r.band, a, true);
+        add_band(svg, curves, r.band, a, false);
     }
     // The curves over everything else; the ideal one under the built one.
-    for (int c = count - 1; c >= 0; --c) {
-        add_curve(svg, curves, c, a, true);
-        add_curve(svg, curves, c, a, false);
+    for (bool of_ideal : {true, false}) {
+        if (of_ideal && !ideal) continue;
+        add_curve(svg, curves, of_ideal, a, true);
+        add_curve(svg, curves, of_ideal, a, false);
     }
     svg += "</svg>\n";
     return svg;

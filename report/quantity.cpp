@@ -148,6 +148,12 @@ Text six_digits(double value) {
     return t;
 }
 
+Text significant_figure(double value, int significant) {
+    if (value == 0 || !std::isfinite(value)) return fixed_figure(value, significant - 1);
+    const Rounded r = rounded(std::abs(value), significant);
+    return fixed_figure(value, std::max(0, significant - 1 - r.exponent));
+}
+
 Text fixed_figure(double value, int decimals) {
     Text t;
     char text[48];

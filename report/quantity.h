@@ -49,6 +49,10 @@ Text plain_figure(double value);
 // platform's arithmetic: -2.12345, 0.0731254.
 Text six_digits(double value);
 
+// A figure to so many significant digits, trailing zeros kept, in plain
+// decimal notation: -3.30, 0.197, 49.5.
+Text significant_figure(double value, int significant);
+
 // A figure with so many decimals: 1.459.
 Text fixed_figure(double value, int decimals);
 

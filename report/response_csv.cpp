@@ -1,9 +1,5 @@
 #include "report/response_csv.h"
 
-#include <charconv>
-
-#include "tolerances/montecarlo.h"
-#include "analysis/response.h"
 #include "report/quantity.h"
 
 namespace quelvane {
@@ -36,25 +32,20 @@ void add_spread(std::string& out, const Percentiles& p) {
 
 }  // namespace
 
-std::string response_csv(const Result& r, int per_decade) {
-    const Design& built = r.built;
-    const Design* ideal = r.compared();
+std::string response_csv(const Result& r) {
+    const Curves& c = r.curves;
+    const bool ideal = !c.ideal.empty(), band = !r.band.magnitude_db.empty();
     std::string out = "frequency_hz,magnitude_db,phase_deg,group_delay_s";
-    if (ideal != nullptr) out += ",ideal_magnitude_db,ideal_phase_deg,ideal_group_delay_s";
-    const bool trials = r.trials.count > 0;
-    if (trials) out += ",magnitude_db_p5,magnitude_db_p50,magnitude_db_p95";
+    if (ideal) out += ",ideal_magnitude_db,ideal_phase_deg,ideal_group_delay_s";
+    if (band) out += ",magnitude_db_p5,magnitude_db_p50,magnitude_db_p95";
     out += '\n';
-    const Cascade b = cascade_of(built);
-    const Cascade i = ideal != nullptr ? cascade_of(*ideal) : Cascade{};
-    const std::vector<double> sweep = sweep_of(built.cutoff_hz, per_decade);
-    out.reserve(sweep.size() * (ideal != nullptr ? 96 : 56));
-    const Band band = trials ? band_of(r.built, r.trials, sweep, false) : Band{};
-    for (std::size_t k = 0; k < sweep.size(); ++k) {
-        const double hz = sweep[k];
-        add_number(out, hz);
-        add_response(out, response_at(b, hz));
-        if (ideal != nullptr) add_response(out, response_at(i, hz));
-        if (trials) add_spread(out, band.magnitude_db[k]);
+    out.reserve(c.points.size() * (ideal ? 96 : 56));
+    for (std::size_t k = 0; k < c.points.size(); ++k) {
+        if (!c.points[k].on_sweep) continue;
+        add_number(out, c.points[k].hz);
+        add_response(out, c.built[k]);
+        if (ideal) add_response(out, c.ideal[k]);
+        if (band) add_spread(out, r.band.magnitude_db[k]);
         out += '\n';
     }
     return out;

@@ -16,7 +16,7 @@ struct Drawing {
 
     int n() const { return design.order; }
     // The i-th element in the table's numbering.
-    Scaled scaled(int i) const { return calcul(static_cast<float>(element(design, i).value)); }
+    Scaled scaled(int i) const { return calcul(static_cast<float>(computed_part(design, i).value)); }
     // The i-th series part (0 first) of a section.
     Scaled series(int section, int i) const {
         return calcul(static_cast<float>(design.sections[section].series[i].value));
@@ -113,7 +113,7 @@ void section_table(const Drawing& d) {
 
 void search_data(const Requirements& asked) {
     print(U"\n\n");
-    draw_report(synthesized(asked));
+    if (const std::optional<Design> design = synthesized(asked)) draw_report(*design);
 }
 
 void draw_report(const Design& design) {

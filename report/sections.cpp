@@ -1,12 +1,10 @@
 #include "report/sections.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <string>
 #include <string_view>
-
-#include "analysis/cutoff.h"
-#include "analysis/response.h"
+#include <vector>
 
 #include "console/output.h"
 #include "report/names.h"
@@ -15,6 +13,9 @@
 namespace quelvane {
 
 namespace {
+
+// A console's width: longer lines are wrapped.
+constexpr int line_width = 80;
 
 // One line of text, padded by columns as it is written.
 struct Line {
@@ -50,7 +51,50 @@ struct Line {
         while (length > 0 && chars[length - 1] == U' ') --length;
         add(U"\n");
         console::write_unfilled({chars, length});
+        length = 0;
+        width = 0;
     }
+};
+
+std::u32string from_ascii(std::string_view text) { return {text.begin(), text.end()}; }
+
+// Phrases joined by commas, in lines of at most line_width columns that
+// break after a comma.
+class Prose {
+public:
+    // text's own phrases, as its commas part them.
+    Prose& add(std::u32string_view text) {
+        for (std::size_t start = 0;;) {
+            const std::size_t comma = text.find(U", ", start);
+            if (start < text.size() && comma > start) phrases_.emplace_back(text.substr(start, comma - start));
+            if (comma == std::u32string_view::npos) return *this;
+            start = comma + 2;
+        }
+    }
+    Prose& add_ascii(std::string_view text) { return add(from_ascii(text)); }
+    // A phrase that goes on the one before it, without a comma.
+    Prose& append(std::u32string_view text) {
+        if (phrases_.empty()) phrases_.emplace_back();
+        phrases_.back() += text;
+        return *this;
+    }
+    Prose& append_ascii(std::string_view text) { return append(from_ascii(text)); }
+
+    void write() const {
+        Line line;
+        for (const std::u32string& phrase : phrases_) {
+            if (line.width > 0 && line.width + 2 + console::unfilled_columns(phrase) > line_width) {
+                line.add(U",").write();
+            } else if (line.width > 0) {
+                line.add(U", ");
+            }
+            line.add(phrase);
+        }
+        line.write();
+    }
+
+private:
+    std::vector<std::u32string> phrases_;
 };
 
 enum Column { section_column, part_column, role_column, value_column, figure_column, ideal_column, built_column,
@@ -103,12 +147,10 @@ int figures_of_section(const Section& s, const SectionFigures& f, Figure figures
 
 // The -3 dB point is the computed design's.
 void write_title(const Result& r) {
-    Line line;
-    line.add(design_name(r.asked));
-    if (!r.choice.exact()) line.add_ascii(", ").add_ascii(choice_name(r.choice));
-    line.add_ascii(", ").add(design_values(r.asked));
-    line.add_ascii(", -3 dB at ").add(quantity(r.analysis.f3db_hz, U"Hz").view());
-    line.write();
+    Prose title;
+    title.add(design_name(r.asked)).add_ascii(choice_name(r.choice)).add(design_values(r.asked));
+    title.add(U"-3 dB at ").append(quantity(r.analysis.f3db_hz, U"Hz").view());
+    title.write();
 }
 
 Row heading(bool compared) {
@@ -177,69 +219,50 @@ Layout layout_of(const Result& r, const Row& heading) {
     return layout;
 }
 
-// What the standard values do to the whole filter, in one line.
+// A shift as a percentage, or where the built response never reaches the
+// level it is told at, that.
+std::u32string shift_text(const std::optional<double>& shift) {
+    return shift ? std::u32string(percent(*shift).view()) : U"no crossing";
+}
+
+// What other parts do to the whole filter.
 void write_summary(const Result& r) {
     const Deviation& d = r.analysis.deviation;
-    const Text db = fixed_figure(d.pass_band_db, 3);
-    Line line;
-    line.add_ascii(choice_name(r.choice)).add_ascii(": cutoff moved by ").add(percent(d.cutoff_shift).view());
-    line.add_ascii(", pass band within ").add(db.view()).add_ascii(" dB of the ideal");
-    line.write();
+    Prose summary;
+    summary.add_ascii(choice_name(r.choice)).append(U": -3 dB point moved by ").append(shift_text(d.f3db_shift));
+    summary.add(U"pass band within ").append(fixed_figure(d.pass_band_db, 3).view()).append(U" dB of the ideal");
+    summary.write();
 }
 
 // How much each part moves its section's f0 and Q, S = d ln f0 / d ln x,
-// in the table's own columns.
+// in the table's columns of the parts.
 void write_sensitivities(const Result& r, const Layout& layout) {
-    Line title;
-    title.add_ascii("Sensitivities: how many % f0 and Q move for 1 % more of each part");
-    title.write();
-    Row head;
-    head[section_column].add_ascii("Section");
-    head[part_column].add_ascii("Part");
-    head[role_column].add_ascii("f0");
-    head[value_column].add_ascii("Q");
-    write_row(head, layout);
+    const int f0_at = layout.start[role_column], q_at = layout.start[value_column];
+    Line line;
+    line.add_ascii("Sensitivities: how many % f0 and Q move for 1 % more of each part").write();
+    line.add_ascii("Section").to(layout.start[part_column]).add_ascii("Part").to(f0_at).add_ascii("f0");
+    line.to(q_at).add_ascii("Q").write();
     for (int i = 0; i < r.built.count; ++i) {
         Part parts[6];
         const int count = parts_of(r.built.sections[i], parts);
         for (int k = 0; k < count; ++k) {
             const Sensitivity& s = r.analysis.sections[i].sensitivity[k];
-            Row row;
-            if (k == 0) row[section_column].add_ascii(std::to_string(i + 1));
-            row[part_column].add_ascii(reference_of(parts[k]));
-            row[role_column] = signed_figure(s.f0);
-            row[value_column] = signed_figure(s.q);
-            write_row(row, layout);
+            if (k == 0) line.add_ascii(std::to_string(i + 1));
+            line.to(layout.start[part_column]).add_ascii(reference_of(parts[k]));
+            line.to(f0_at).add(signed_figure(s.f0).view()).to(q_at).add(signed_figure(s.q).view()).write();
         }
     }
 }
 
-// The part whose tolerance moves a figure the most: its largest |S| times
-// its tolerance.
+// The part whose tolerance moves the pass band the most.
 void write_most_sensitive(const Result& r) {
-    double most = -1;
-    int section = 0;
-    Part part;
-    bool q = false;
-    for (int i = 0; i < r.built.count; ++i) {
-        Part parts[6];
-        const int count = parts_of(r.built.sections[i], parts);
-        for (int k = 0; k < count; ++k) {
-            const double tolerance = parts[k].resistor() ? r.trials.resistor_tolerance : r.trials.capacitor_tolerance;
-            const Sensitivity& s = r.analysis.sections[i].sensitivity[k];
-            for (const bool of_q : {false, true}) {
-                const double moved = std::abs(of_q ? s.q : s.f0) * tolerance;
-                if (moved > most) most = moved, section = i + 1, part = parts[k], q = of_q;
-            }
-        }
-    }
+    const MostSensitive& m = r.analysis.most_sensitive;
     // Without tolerances no part moves anything.
-    if (most <= 0) return;
-    const double tolerance = part.resistor() ? r.trials.resistor_tolerance : r.trials.capacitor_tolerance;
-    Line line;
-    line.add_ascii("Most sensitive: ").add_ascii(reference_of(part)).add_ascii(" in section ");
-    line.add_ascii(std::to_string(section)).add_ascii(", whose ").add(percent_figure(tolerance).view());
-    line.add_ascii(q ? " moves Q by " : " moves f0 by ").add(percent_figure(most).view());
+    if (m.section == 0) return;
+    Prose line;
+    line.add_ascii("Most sensitive: ").append_ascii(reference_of(m.part)).append_ascii(" in section ");
+    line.append_ascii(std::to_string(m.section)).add_ascii("whose ").append(percent_figure(m.tolerance).view());
+    line.append_ascii(" moves the pass band up to ").append_ascii(figure_text(m.pass_band_db)).append_ascii(" dB");
     line.write();
 }
 
@@ -259,8 +282,24 @@ Text percent_of(double fraction) {
     return t;
 }
 
-Text decibels_of(double db) {
-    Text t = six_digits(db);
+// A spread's figures, to three significant digits: a table to read, the
+// JSON has six.
+Text three_digits(double value) { return significant_figure(value, 3); }
+
+// A build whose response never reaches the level has no such figure: NaN.
+Text spread_percent(double fraction) {
+    Text t;
+    if (std::isnan(fraction)) {
+        t.add_ascii("no crossing");
+        return t;
+    }
+    t = three_digits(fraction * 100);
+    t.add_ascii(" %");
+    return t;
+}
+
+Text spread_decibels(double db) {
+    Text t = three_digits(db);
     t.add_ascii(" dB");
     return t;
 }
@@ -277,22 +316,22 @@ void write_spread(std::string_view section, std::string_view figure, const Perce
 void write_monte_carlo(const Result& r) {
     const MonteCarlo& mc = r.monte_carlo;
     const Trials& t = r.trials;
-    Line title;
-    title.add_ascii("Monte Carlo: ").add_ascii(std::to_string(mc.trials)).add_ascii(mc.trials == 1 ? " build" : " builds");
-    title.add_ascii(", resistors ").add(percent_of(t.resistor_tolerance).view()).add_ascii(", capacitors ");
-    title.add(percent_of(t.capacitor_tolerance).view());
-    title.add_ascii(t.distribution == Distribution::normal ? ", normal (3 sigma)" : ", uniform");
-    title.add_ascii(", seed ").add_ascii(std::to_string(t.seed));
+    Prose title;
+    title.add_ascii("Monte Carlo: ").append_ascii(std::to_string(mc.trials)).append_ascii(mc.trials == 1 ? " build" : " builds");
+    title.add_ascii("resistors ").append(percent_of(t.resistor_tolerance).view());
+    title.add_ascii("capacitors ").append(percent_of(t.capacitor_tolerance).view());
+    title.add_ascii(t.distribution == Distribution::normal ? "normal (3 sigma)" : "uniform");
+    title.add_ascii("seed ").append_ascii(std::to_string(t.seed));
     title.write();
     Line head;
     head.add_ascii("Section").to(9).add_ascii("Change").to(21).add_ascii("5 %").to(35).add_ascii("50 %").to(49).add_ascii("95 %");
     head.write();
     for (int i = 0; i < r.built.count; ++i) {
-        write_spread(std::to_string(i + 1), "f0", mc.f0_change[i], percent_of);
-        write_spread("", "Q", mc.q_change[i], percent_of);
+        write_spread(std::to_string(i + 1), "f0", mc.f0_change[i], spread_percent);
+        write_spread("", "Q", mc.q_change[i], spread_percent);
     }
-    write_spread("Filter", "cutoff", mc.cutoff_shift, percent_of);
-    write_spread("", "pass band", mc.passband_db, decibels_of);
+    write_spread("Filter", "cutoff", mc.cutoff_shift, spread_percent);
+    write_spread("", "pass band", mc.passband_db, spread_decibels);
     const Limits& limits = r.limits;
     if (limits.stopband.given) {
         Line line;

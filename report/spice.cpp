@@ -1,7 +1,7 @@
 #include "report/spice.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string_view>
 
@@ -11,7 +11,6 @@
 namespace quelvane {
 
 namespace {
-
 
 // As the sections table writes it, in ASCII: 10.00 kohm, 2.200 uF.
 std::string ascii(std::u32string_view text) {
@@ -48,7 +47,7 @@ double ideal_gbw(double most_needed) {
 }
 
 void line(std::string& out, const std::string& name, const std::string& a, const std::string& b, double value) {
-    out += name + " " + a + " " + b + " " + spice_number(static_cast<float>(value)) + "\n";
+    out += name + " " + a + " " + b + " " + spice_number(value) + "\n";
 }
 
 // A series element from node a to b, then an element to c (0: ground).
@@ -65,7 +64,7 @@ void add_section(std::string& out, const Section& s, const Figures& f, int numbe
         line(out, reference_of(s.series[i]), a, b, s.series[i].value);
     };
     const auto element = [&](int i, const std::string& a, const std::string& b) {
-        line(out, reference_of(s.element[i]), a, b, s.element[i].value);
+        line(out, reference_of(s.computed[i]), a, b, s.computed[i].value);
     };
     if (s.order == 3) {
         const std::string a = node(number, 'a', count), b = node(number, 'b', count);
@@ -121,11 +120,15 @@ std::string engineering(std::string_view text, std::size_t least_digits) {
 
 }  // namespace
 
-std::string spice_number(float value, std::size_t least_digits) {
+std::string spice_number(double value, std::size_t least_digits) {
     if (!std::isfinite(value) || value <= 0) return "0";
-    char digits[32];
-    // The shortest digits that give back the same float.
-    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific).ptr;
+    char digits[40];
+    // The shortest digits that give back the same float, where the value is
+    // one (the report's values, and the series'); else the double's.
+    const float single = static_cast<float>(value);
+    const auto end = single == value
+                         ? std::to_chars(digits, digits + sizeof digits, single, std::chars_format::scientific).ptr
+                         : std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific).ptr;
     return engineering({digits, static_cast<std::size_t>(end - digits)}, least_digits);
 }
 
@@ -139,15 +142,8 @@ std::string spice_rounded(double value, int significant) {
 std::string netlist(const Result& r) {
     const Design& d = r.built;
     const int count = d.count;
-    double most_needed = 0;
-    int most_demanding = 1;
-    for (int i = 0; i < count; ++i) {
-        const double needed = r.analysis.sections[i].gbw_hz;
-        if (needed > most_needed) {
-            most_needed = needed;
-            most_demanding = i + 1;
-        }
-    }
+    const double most_needed = r.analysis.largest_gbw_hz;
+    const int most_demanding = r.analysis.largest_gbw_section;
     std::string out = "quelvane: " + ascii(design_title(r.asked, r.choice)) + "\n";
     out += "\n* The op-amps' gain-bandwidth product in Hz. This one makes them ideal for\n";
     out += "* this design; a real part needs at least " + hertz(most_needed) + " (section " +

@@ -12,9 +12,10 @@ namespace quelvane {
 // the cutoff to two above. ASCII.
 std::string netlist(const Result& result);
 
-// A value as SPICE reads it: the float's digits exactly, at least
-// least_digits of them, and SPICE's suffix (meg for mega, as its m is milli).
-std::string spice_number(float value, std::size_t least_digits = 6);
+// A value as SPICE reads it: its shortest digits exactly (a float's where it
+// is one), at least least_digits of them, and SPICE's suffix (meg for mega,
+// as its m is milli).
+std::string spice_number(double value, std::size_t least_digits = 6);
 
 // A value of the program's own (a bound, a GBW) to so many significant digits.
 std::string spice_rounded(double value, int significant);

@@ -1,44 +1,156 @@
 #include "result/result.h"
 
-#include <cmath>
-
-#include "parts/choose.h"
+#include "analysis/cutoff.h"
+#include "analysis/delay.h"
 #include "analysis/stopband.h"
+#include "parts/choose.h"
 
 namespace quelvane {
 
-Result result_of(const Requirements& asked, Choice choice, const Limits& limits, Depth depth) {
-    Result r;
-    r.asked = asked;
-    r.choice = choice;
-    r.limits = limits;
-    r.exact = synthesized(asked);
-    // Beyond single precision there is nothing to build; the caller refuses it.
-    if (!within_single_precision(r.exact)) return r;
-    if (choice.chosen()) {
-        const ChosenParts chosen = choose_parts(r.exact, choice.capacitors, choice.resistors);
-        r.unbuilt_section = chosen.failed_section;
-        r.built = chosen.built;
-        if (!chosen.chosen()) return r;
-    } else {
-        r.built = choice.exact() ? r.exact : rounded_to(r.exact, choice.series);
+namespace {
+
+// The exit status of each refusal: 2 for what the command line asked that
+// cannot be (its values out of range), 1 for what was looked for and not
+// found.
+constexpr int status_of(Refusal why) { return why == Refusal::no_order || why == Refusal::no_parts ? 1 : 2; }
+
+Refused refused(Refusal why) { return {why, status_of(why)}; }
+
+// One design as the study builds it: the exact design of the requirements,
+// then its parts; or why there is none.
+struct Candidate {
+    Requirements asked;
+    Design exact, built;
+    Refused refused;
+};
+
+Candidate candidate_of(const Requirements& asked, Choice choice) {
+    Candidate c;
+    const std::optional<NormalizedRow> row = normalized_row(asked);
+    const std::optional<Requirements> at = row ? placed(asked, *row) : std::nullopt;
+    if (!at) {
+        c.refused = refused(row ? Refusal::cutoff_beyond_single_precision : Refusal::beyond_single_precision);
+        return c;
     }
-    if (!within_single_precision(r)) return r;
-    r.analysis = analysed(r.built, choice.exact() ? nullptr : &r.exact, depth);
-    if (limits.stopband.given) r.stopband_reached_db = attenuation_db(r.built, limits.stopband.hz);
+    c.asked = *at;
+    const std::optional<Design> exact = synthesized(c.asked);
+    if (!exact || !within_single_precision(*exact)) {
+        c.refused = refused(Refusal::beyond_single_precision);
+        return c;
+    }
+    c.exact = *exact;
+    if (choice.chosen()) {
+        const ChosenParts chosen = choose_parts(c.exact, choice.capacitors, choice.resistors);
+        if (!chosen.chosen()) {
+            c.refused = refused(Refusal::no_parts);
+            c.refused.section = chosen.failed_section;
+            return c;
+        }
+        c.built = chosen.built;
+    } else {
+        c.built = choice.exact() ? c.exact : rounded_to(c.exact, choice.series);
+    }
+    if (!within_single_precision(c.built)) c.refused = refused(Refusal::beyond_single_precision);
+    return c;
+}
+
+// The smallest order whose design as built meets the stop band; orders that
+// do not build are passed over. Not a monotonic search: a Bessel design of
+// a higher order can attenuate less at a given frequency. Where none meets
+// it, the order that comes nearest, refused.
+struct Found {
+    Candidate candidate;  // the order that meets it, or the nearest
+    bool met = false;
+};
+
+Found smallest_order(Requirements asked, Choice choice, const Stopband& stop) {
+    Found best;
+    Refused first_refusal;
+    double most = 0;
+    for (int n = 2; n <= most_order; ++n) {
+        asked.n = n;
+        Candidate c = candidate_of(asked, choice);
+        if (c.refused.why != Refusal::none) {
+            if (first_refusal.why == Refusal::none) first_refusal = c.refused;
+            continue;
+        }
+        const double reached = attenuation_db(c.built, stop.hz);
+        if (reached >= stop.db) return {std::move(c), true};
+        if (best.candidate.exact.count == 0 || reached > most) most = reached, best.candidate = std::move(c);
+    }
+    if (best.candidate.exact.count == 0) {
+        best.candidate.refused = first_refusal;
+        return best;
+    }
+    best.candidate.refused = refused(Refusal::no_order);
+    best.candidate.refused.most_db = most;
+    best.candidate.refused.best_order = best.candidate.asked.n;
+    return best;
+}
+
+// Every family's row, from exact designs.
+std::vector<FamilyRow> family_rows(Requirements asked, const Stopband& stop) {
+    std::vector<FamilyRow> rows;
+    for (Family family : families) {
+        asked.family = family;
+        const Found found = smallest_order(asked, {}, stop);
+        const Design& d = found.candidate.exact;
+        rows.push_back({family, found.met ? found.candidate.asked.n : 0, attenuation_db(d, stop.hz), peak_group_delay(d)});
+    }
+    return rows;
+}
+
+// Why some family and order of the table cannot be designed for the kind,
+// cutoff and equal element asked; none when all can.
+Refused any_refused(Requirements asked) {
+    for (Family family : families)
+        for (int n = 2; n <= most_order; ++n) {
+            asked.family = family;
+            asked.n = n;
+            const Candidate c = candidate_of(asked, {});
+            if (c.refused.why != Refusal::none) return c.refused;
+        }
+    return {};
+}
+
+AnalysisNeeds analysis_needs(const Needs& needs, const Trials& trials) {
+    return {needs.sections, needs.filter, needs.sensitivities, trials.resistor_tolerance, trials.capacitor_tolerance};
+}
+
+}  // namespace
+
+Result result_of(const Study& study) {
+    Result r;
+    r.choice = study.choice;
+    r.limits = study.limits;
+    r.trials = study.trials;
+    r.points_per_decade = study.points_per_decade;
+    r.asked = study.asked;
+    if (study.needs.families) {
+        r.refused = any_refused(study.asked);
+        if (r.refused.why == Refusal::none) r.families = family_rows(study.asked, study.limits.stopband);
+        return r;
+    }
+    const Candidate c = study.order_given ? candidate_of(study.asked, study.choice)
+                                          : smallest_order(study.asked, study.choice, study.limits.stopband).candidate;
+    r.refused = c.refused;
+    if (r.refused.why != Refusal::none) return r;
+    r.asked = c.asked;
+    r.exact = c.exact;
+    r.built = c.built;
+    const Needs& needs = study.needs;
+    r.analysis = analysed(r.built, study.choice.exact() ? nullptr : &r.exact, analysis_needs(needs, study.trials));
+    if (study.limits.stopband.given) r.stopband_reached_db = attenuation_db(r.built, study.limits.stopband.hz);
+    const bool builds = study.trials.count > 0;
+    if (builds && needs.monte_carlo) r.monte_carlo = run_monte_carlo(r.exact, r.built, r.trials, r.limits);
+    if (needs.sweep) r.curves = curves_of(r.built, r.compared(), study.points_per_decade, needs.delay_peaks);
+    if (builds && needs.band) {
+        std::vector<double> hz;
+        hz.reserve(r.curves.points.size());
+        for (const CurvePoint& p : r.curves.points) hz.push_back(p.hz);
+        r.band = band_of(r.built, r.trials, hz, needs.band_delay);
+    }
     return r;
-}
-
-bool within_single_precision(const Result& result) {
-    return within_single_precision(result.exact) && within_single_precision(result.built);
-}
-
-bool within_single_precision(const Design& d) {
-    Part parts[20];
-    const int count = parts_of(d, parts);
-    for (int i = 0; i < count; ++i)
-        if (!std::isnormal(static_cast<float>(parts[i].value))) return false;
-    return true;
 }
 
 }  // namespace quelvane

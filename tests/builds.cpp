@@ -10,7 +10,7 @@ namespace test {
 using namespace quelvane;
 
 Design exact_design(int family, Kind kind, int order, double cutoff_hz, double equal) {
-    Design d = synthesized({families[family], kind, order, static_cast<float>(cutoff_hz), static_cast<float>(equal)});
+    Design d = *synthesized({families[family], kind, order, static_cast<float>(cutoff_hz), static_cast<float>(equal)});
     // In double, not as the report's floats.
     const double scale = 2 * std::numbers::pi * cutoff_hz * equal;
     for (int s = 0; s < d.count; ++s) {
@@ -21,7 +21,7 @@ Design exact_design(int family, Kind kind, int order, double cutoff_hz, double e
     d.cutoff_hz = cutoff_hz;
     for (int i = 1; i <= order; ++i) {
         const double entry = fd[family][order][i];
-        element(d, i).value = (kind == Kind::lowpass ? entry : 1 / entry) / scale;
+        computed_part(d, i).value = (kind == Kind::lowpass ? entry : 1 / entry) / scale;
     }
     return d;
 }
@@ -35,7 +35,7 @@ Design random_build(const Design& exact, double tolerance, std::uint64_t seed, s
     for (int s = 0; s < b.count; ++s) {
         Section& section = b.sections[s];
         for (int i = 0; i < section.order; ++i) scale(section.series[i]);
-        for (int i = 0; i < section.order; ++i) scale(section.element[i]);
+        for (int i = 0; i < section.order; ++i) scale(section.computed[i]);
     }
     return b;
 }

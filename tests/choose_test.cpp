@@ -40,9 +40,9 @@ struct Case {
     float equal;  // ohms (low-pass) or farads (high-pass)
     Series capacitors, resistors;
 
-    Design exact() const { return quelvane::synthesized({family, kind, order, cutoff_hz, equal}); }
+    Design exact() const { return *quelvane::synthesized({family, kind, order, cutoff_hz, equal}); }
     std::string name() const {
-        return "family " + std::to_string(quelvane::row_of(family)) + (kind == Kind::lowpass ? " low" : " high") +
+        return "family " + std::to_string(quelvane::table_row(family).value_or(-1)) + (kind == Kind::lowpass ? " low" : " high") +
                "-pass order " + std::to_string(order) + " at " + std::to_string(cutoff_hz) + " Hz, " +
                std::to_string(equal) + ", " + name_of(capacitors) + " + " + name_of(resistors);
     }
@@ -63,7 +63,7 @@ test::SectionCircuit circuit_of(const Section& s) {
     c.order = s.order;
     for (int i = 0; i < s.order; ++i) {
         c.series[i] = s.series[i].value;
-        c.elements[i] = s.element[i].value;
+        c.elements[i] = s.computed[i].value;
     }
     return c;
 }
@@ -94,27 +94,6 @@ void expect_parts_from_series(const Design& built, const Design& exact, Series c
     }
 }
 
-// The chooser's own figures against each section's circuit, and its pass
-// band against deviation_of, for the whole filter and each section alone.
-void expect_figures_as_reported(const ChosenParts& c, const Design& exact, const std::string& what) {
-    for (int s = 0; s < exact.count; ++s) {
-        const std::string section = what + ", section " + std::to_string(s + 1);
-        const test::Figures ideal = circuit_figures(exact.sections[s]);
-        const test::Figures built = circuit_figures(c.built.sections[s], ideal.pole_hz);
-        EXPECT_NEAR(built.f0_hz / ideal.f0_hz - 1, c.sections[s].f0_change, 1e-6) << section;
-        EXPECT_NEAR(built.q / ideal.q - 1, c.sections[s].q_change, 1e-6) << section;
-        if (exact.sections[s].order == 3) {
-            EXPECT_NEAR(built.pole_hz / ideal.pole_hz - 1, c.sections[s].pole_change, 1e-6) << section;
-        }
-        Design alone = exact, built_alone = c.built;
-        alone.count = built_alone.count = 1;
-        alone.sections[0] = exact.sections[s];
-        built_alone.sections[0] = c.built.sections[s];
-        EXPECT_NEAR(quelvane::deviation_of(built_alone, alone).pass_band_db, c.sections[s].pass_band_db, 1e-9) << section;
-    }
-    EXPECT_NEAR(quelvane::deviation_of(c.built, exact).pass_band_db, c.pass_band_db, 1e-9) << what;
-}
-
 const Case table[] = {
     {Family::butterworth, Kind::lowpass, 2, 1000, 10e3f, Series::e12, Series::e96},
     {Family::bessel, Kind::highpass, 3, 470, 1e-9f, Series::e12, Series::e96},
@@ -128,13 +107,12 @@ const Case table[] = {
     {Family::chebyshev_2_db, Kind::lowpass, 10, 470, 33e3f, Series::e12, Series::e96},
 };
 
-TEST(ChooseParts, EveryPartFromItsSeriesWithinTheBoundsAndTheFiguresItReports) {
+TEST(ChooseParts, EveryPartFromItsSeriesWithinTheBounds) {
     for (const Case& k : table) {
         const Design exact = k.exact();
         const ChosenParts c = quelvane::choose_parts(exact, k.capacitors, k.resistors);
         ASSERT_TRUE(c.chosen()) << k.name();
         expect_parts_from_series(c.built, exact, k.capacitors, k.resistors, k.name());
-        expect_figures_as_reported(c, exact, k.name());
         // A two-pole section's series pair can be swapped without changing
         // its response; the tie goes to the smaller first.
         for (int s = 0; s < exact.count; ++s) {
@@ -169,7 +147,6 @@ TEST(ChooseParts, ThePassBandStaysWithinTheGoalsForTheDesignsEngineersBuild) {
                         ASSERT_TRUE(c.chosen()) << k.name();
                         const double measured = quelvane::deviation_of(c.built, exact).pass_band_db;
                         EXPECT_LE(measured, g.db) << k.name();
-                        EXPECT_NEAR(c.pass_band_db, measured, 1e-9) << k.name();
                         worst = std::max(worst, measured);
                     }
         RecordProperty(name_of(g.capacitors) + "+" + name_of(g.resistors) + " worst dB", std::to_string(worst));
@@ -191,7 +168,6 @@ TEST(ChooseParts, WithOneSeriesTheOtherKindIsSolvedExactly) {
                     ASSERT_TRUE(c.chosen()) << k.name();
                     expect_parts_from_series(c.built, exact, k.capacitors, k.resistors, k.name());
                     EXPECT_LT(quelvane::deviation_of(c.built, exact).pass_band_db, 1e-6) << k.name();
-                    EXPECT_LT(c.pass_band_db, 1e-6) << k.name();
                     // The circuits, for one series of each kind.
                     if (k.capacitors != Series::e12 && k.resistors != Series::e96) continue;
                     for (int s = 0; s < exact.count; ++s) {
@@ -211,14 +187,14 @@ TEST(ChooseParts, WithOneSeriesTheOtherKindIsSolvedExactly) {
 // within a factor of three of its own (a fine scan over every such triple
 // of capacitors finds none), after a section that is as it should be.
 Design contrived() {
-    const Design five = quelvane::synthesized({Family::butterworth, Kind::highpass, 5, 1000, 10e-9f});
+    const Design five = *quelvane::synthesized({Family::butterworth, Kind::highpass, 5, 1000, 10e-9f});
     Design d = five;
     d.sections[0] = five.sections[1];
     Section& s = d.sections[1] = five.sections[0];
     const double series[] = {7.64319e-10, 1.42312e-07, 1.52515e-08}, elements[] = {12701.1, 246.647, 1.22511e+06};
     for (int i = 0; i < 3; ++i) {
         s.series[i].value = static_cast<float>(series[i]);
-        s.element[i].value = static_cast<float>(elements[i]);
+        s.computed[i].value = static_cast<float>(elements[i]);
     }
     return d;
 }
@@ -233,8 +209,8 @@ TEST(ChooseParts, ASectionWithoutAnyCombinationWithinTheBoundsIsNamed) {
     std::swap(swapped.sections[0], swapped.sections[1]);
     EXPECT_EQ(quelvane::choose_parts(swapped, Series::e6, Series::e24).failed_section, 1);
     // Nothing is within a factor of three of a part of nothing.
-    Design empty = quelvane::synthesized({Family::chebyshev_1_db, Kind::lowpass, 8, 1000, 10e3f});
-    empty.sections[2].element[1].value = 0;
+    Design empty = *quelvane::synthesized({Family::chebyshev_1_db, Kind::lowpass, 8, 1000, 10e3f});
+    empty.sections[2].computed[1].value = 0;
     for (const auto& pair : {std::pair{Series::e12, Series::e96}, {Series::e12, Series::none}, {Series::none, Series::e96}})
         EXPECT_EQ(quelvane::choose_parts(empty, pair.first, pair.second).failed_section, 3);
 }
@@ -248,12 +224,6 @@ TEST(ChooseParts, TheSameDesignGivesTheSameParts) {
         const int count = quelvane::parts_of(a.built, pa);
         ASSERT_EQ(quelvane::parts_of(b.built, pb), count);
         for (int i = 0; i < count; ++i) EXPECT_EQ(pa[i].value, pb[i].value) << k.name();
-        EXPECT_EQ(a.pass_band_db, b.pass_band_db) << k.name();
-        for (int s = 0; s < exact.count; ++s) {
-            EXPECT_EQ(a.sections[s].pass_band_db, b.sections[s].pass_band_db) << k.name();
-            EXPECT_EQ(a.sections[s].f0_change, b.sections[s].f0_change) << k.name();
-            EXPECT_EQ(a.sections[s].q_change, b.sections[s].q_change) << k.name();
-        }
     }
 }
 
@@ -265,7 +235,6 @@ TEST(ChooseParts, WithoutAnySeriesTheExactDesignComesBack) {
     const int count = quelvane::parts_of(c.built, a);
     quelvane::parts_of(exact, b);
     for (int i = 0; i < count; ++i) EXPECT_EQ(a[i].value, b[i].value);
-    EXPECT_EQ(c.pass_band_db, 0);
 }
 
 // The closed forms the chooser works with are the denominators the
@@ -274,11 +243,10 @@ TEST(Denominator, IsTheCircuitsForAnyParts) {
     const double factors[] = {0.31, 2.7, 1.0, 0.55, 4.1, 1.9};
     for (Kind kind : {Kind::lowpass, Kind::highpass})
         for (int order : {2, 3}) {
-            Section s = quelvane::synthesized({Family::chebyshev_half_db, kind, order, 1000, kind == Kind::lowpass ? 10e3f : 10e-9f})
-                            .sections[0];
+            Section s = quelvane::synthesized({Family::chebyshev_half_db, kind, order, 1000, kind == Kind::lowpass ? 10e3f : 10e-9f})->sections[0];
             for (int i = 0; i < order; ++i) {
                 s.series[i].value *= factors[i];
-                s.element[i].value *= factors[3 + i];
+                s.computed[i].value *= factors[3 + i];
             }
             const quelvane::Denominator d = quelvane::denominator_of(kind, order, quelvane::values_of(s), 1);
             std::vector<test::Complex> product{1};  // coefficients of prod (1 - s / p), lowest first

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -113,20 +114,57 @@ const Refused refused[] = {
     {{"--butterworth", "--highpass", "-n", "7", "-f", "1k", "-R", "10k"},
      "--resistor goes with --lowpass; a high-pass design takes --capacitor"},
     {good_but({"-C", "10n"}), "--capacitor goes with --highpass; a low-pass design takes --resistor"},
-    {{"--butterworth", "--lowpass", "-f", "1k", "-R", "10k"}, "--order expects an integer from 2 to 10"},
-    {{"--butterworth", "--lowpass", "-f", "1k", "-R", "10k", "--order"}, "--order expects an integer from 2 to 10"},
+    {{"--butterworth", "--lowpass", "-f", "1k", "-R", "10k"},
+     "the order is missing: --order=N, 2 to 20 (or --stopband=FREQ:DB to find it)"},
+    {{"--butterworth", "--lowpass", "-f", "1k", "-R", "10k", "--order"}, "--order expects an integer from 2 to 20"},
     {good_but({"-n", "8"}), "--order is given twice"},
-    {{"--butterworth", "--lowpass", "-n", "1", "-f", "1k", "-R", "10k"}, "--order expects an integer from 2 to 10, not '1'"},
-    {{"--butterworth", "--lowpass", "-n", "11", "-f", "1k", "-R", "10k"},
-     "--order expects an integer from 2 to 10, not '11'"},
+    // The op-amp: its GBW first, the rest with it.
+    {good_but({"--opamp-gbw=0"}), "--opamp-gbw expects a value above zero, not '0'"},
+    {good_but({"--opamp-gbw=-1M"}), "--opamp-gbw expects a value above zero, not '-1M'"},
+    {good_but({"--opamp-gbw=fast"}), "--opamp-gbw expects a frequency such as 1500, 1.5k or 1.5kHz, not 'fast'"},
+    {good_but({"--opamp-gbw=inf"}), "--opamp-gbw expects a frequency such as 1500, 1.5k or 1.5kHz, not 'inf'"},
+    {good_but({"--opamp-gbw=1e40"}), "--opamp-gbw expects a value single precision holds, not '1e40'"},
+    {good_but({"--opamp-gain=100"}), "--opamp-gain goes with --opamp-gbw=FREQ"},
+    {good_but({"--opamp-output-resistance=50"}), "--opamp-output-resistance goes with --opamp-gbw=FREQ"},
+    {good_but({"--opamp-input-capacitance=5p"}), "--opamp-input-capacitance goes with --opamp-gbw=FREQ"},
+    {good_but({"--compensate"}), "--compensate goes with --opamp-gbw=FREQ"},
+    {good_but({"--opamp-gbw=10M", "--opamp-gain=19.9"}),
+     "--opamp-gain expects an open-loop gain of 20 dB or more, such as 100 or 100dB, not '19.9'"},
+    {good_but({"--opamp-gbw=10M", "--opamp-gain=nan"}),
+     "--opamp-gain expects an open-loop gain of 20 dB or more, such as 100 or 100dB, not 'nan'"},
+    {good_but({"--opamp-gbw=10M", "--opamp-output-resistance=-5"}),
+     "--opamp-output-resistance expects a resistance from zero up, such as 50 or 50R, not '-5'"},
+    {good_but({"--opamp-gbw=10M", "--opamp-input-capacitance=5kΩ"}),
+     "--opamp-input-capacitance expects a capacitance from zero up, such as 5p or 5pF, not '5kΩ'"},
+    {good_but({"--opamp-gbw=10M", "--compensate=yes"}), "--compensate takes no value, not 'yes'"},
+    // Noise: a temperature above absolute zero, a band low to high.
+    {good_but({"--temperature=-273.15"}),
+     "--temperature expects a temperature in degrees Celsius above -273.15, such as 25 or 70C, not '-273.15'"},
+    {good_but({"--temperature=warm"}),
+     "--temperature expects a temperature in degrees Celsius above -273.15, such as 25 or 70C, not 'warm'"},
+    {good_but({"--opamp-noise=-4n"}), "--opamp-noise expects a noise density in V per root hertz, such as 4n or 4nV, not '-4n'"},
+    {good_but({"--opamp-current-noise=1pF"}),
+     "--opamp-current-noise expects a noise density in A per root hertz, such as 1p or 1pA, not '1pF'"},
+    {good_but({"--noise-band=100k:10"}), "--noise-band expects two frequencies, the lower first, such as 10:100k, not '100k:10'"},
+    {good_but({"--noise-band=10"}), "--noise-band expects two frequencies, the lower first, such as 10:100k, not '10'"},
+    {good_but({"--opamp-swing=0"}), "--opamp-swing expects a value above zero, not '0'"},
+    // A series where the equal element goes: the plural option was meant.
+    {good_but({"--resistor=E96"}), "--resistor takes a resistance, not a series: did you mean --resistors=E96?"},
+    {{"--butterworth", "--highpass", "-n", "7", "-f", "1k", "--capacitor=e12"},
+     "--capacitor takes a capacitance, not a series: did you mean --capacitors=e12?"},
+    {{"--butterworth", "--lowpass", "-n", "1", "-f", "1k", "-R", "10k"}, "--order expects an integer from 2 to 20, not '1'"},
+    {{"--butterworth", "--lowpass", "-n", "21", "-f", "1k", "-R", "10k"},
+     "--order expects an integer from 2 to 20, not '21'"},
     {{"--butterworth", "--lowpass", "-n", "2.5", "-f", "1k", "-R", "10k"},
-     "--order expects an integer from 2 to 10, not '2.5'"},
-    {{"--chebyshev=3", "--lowpass", "-n", "7", "-f", "1k", "-R", "10k"},
-     "--chebyshev expects a ripple in dB of 0.25, 0.5, 1 or 2, not '3'"},
-    {{"--chebyshev=0.3dB", "--lowpass", "-n", "7", "-f", "1k", "-R", "10k"},
-     "--chebyshev expects a ripple in dB of 0.25, 0.5, 1 or 2, not '0.3dB'"},
+     "--order expects an integer from 2 to 20, not '2.5'"},
+    {{"--chebyshev=3.01", "--lowpass", "-n", "7", "-f", "1k", "-R", "10k"},
+     "--chebyshev expects a ripple in dB from 0.01 to 3, such as 0.5 or 1dB, not '3.01'"},
+    {{"--chebyshev=0.009dB", "--lowpass", "-n", "7", "-f", "1k", "-R", "10k"},
+     "--chebyshev expects a ripple in dB from 0.01 to 3, such as 0.5 or 1dB, not '0.009dB'"},
+    {{"--chebyshev=-1", "--lowpass", "-n", "7", "-f", "1k", "-R", "10k"},
+     "--chebyshev expects a ripple in dB from 0.01 to 3, such as 0.5 or 1dB, not '-1'"},
     {{"--chebyshev", "--lowpass", "-n", "7", "-f", "1k", "-R", "10k"},
-     "--chebyshev expects a ripple in dB of 0.25, 0.5, 1 or 2"},
+     "--chebyshev expects a ripple in dB from 0.01 to 3, such as 0.5 or 1dB"},
     {{"--butterworth", "--lowpass", "-n", "7", "-R", "10k"}, "--cutoff expects a frequency such as 1500, 1.5k or 1.5kHz"},
     {{"--butterworth", "--lowpass", "-n", "7", "-f", "10kΩ", "-R", "10k"},
      "--cutoff expects a frequency such as 1500, 1.5k or 1.5kHz, not '10kΩ'"},
@@ -488,12 +526,16 @@ void expect_columns_line_up(const Environment& environment, int (*width)(std::st
         std::vector<std::string> lines;
         for (size_t at = 0, end; (end = f.output.find('\n', at)) != std::string::npos; at = end + 1)
             lines.push_back(f.output.substr(at, end - at));
-        ASSERT_GT(lines.size(), 4u) << what;
+        // The heading after the title, however many lines that takes.
+        std::size_t heading = 0;
+        while (heading < lines.size() && !lines[heading].starts_with("Section")) ++heading;
+        ASSERT_GT(lines.size(), heading + 2) << what;
         std::vector<int> starts;
-        for (const Cell& c : cells_of(lines[2], width)) starts.push_back(c.column);
-        ASSERT_GE(starts.size(), 6u) << what << ": " << lines[2];
+        for (const Cell& c : cells_of(lines[heading], width)) starts.push_back(c.column);
+        ASSERT_GE(starts.size(), 6u) << what << ": " << lines[heading];
         int figures = 0;
-        for (size_t i = 3; i < lines.size() && !lines[i].ends_with("of the ideal"); ++i)
+        // Up to the lines about the whole filter, which start with a word.
+        for (size_t i = heading + 1; i < lines.size() && !(!lines[i].empty() && std::isalpha(static_cast<unsigned char>(lines[i][0]))); ++i)
             for (const Cell& c : cells_of(lines[i], width)) {
                 EXPECT_NE(std::find(starts.begin(), starts.end(), c.column), starts.end())
                     << what << ": '" << c.text << "' at column " << c.column << " in\n" << f.output;
@@ -553,3 +595,27 @@ TEST(CommandLine, OutputThatCannotBeWrittenIsTold) {
         }
     }
 }
+
+namespace {
+
+// A word chosen from a list is the same word in any letter case.
+TEST(CommandLine, ChoicesTakeAnyLetterCase) {
+    const std::pair<Arguments, Arguments> same[] = {
+        {good_but({"--format=BOM"}), good_but({"--format=bom"})},
+        {good_but({"--format=Json"}), good_but({"--format=json"})},
+        {good_but({"--cutoff-at=3DB", "--format=json"}), good_but({"--cutoff-at=3db", "--format=json"})},
+        {good_but({"--cutoff-at=TABLE", "--format=json"}), good_but({"--format=json"})},
+        {good_but({"--series=e24", "--format=json"}), good_but({"--series=E24", "--format=json"})},
+        {good_but({"--trials=20", "--distribution=Normal", "--format=json"}),
+         good_but({"--trials=20", "--distribution=normal", "--format=json"})},
+        {{"--chebyshev=0.5DB", "--lowpass", "-n", "4", "-f", "1k", "-R", "10k"},
+         {"--chebyshev=0.5", "--lowpass", "-n", "4", "-f", "1k", "-R", "10k"}},
+    };
+    for (const auto& [written, meant] : same) {
+        const Finished a = run_command(written, plain), b = run_command(meant, plain);
+        EXPECT_EQ(a.status, 0) << described(a);
+        EXPECT_EQ(a.output, b.output) << written.back();
+    }
+}
+
+}  // namespace

@@ -135,9 +135,14 @@ Json json_of(const Arguments& arguments) {
 }
 
 // "..., -3 dB at 2.114 kHz" at the end of the sections table's title.
+// The title, its lines joined where it is wrapped: up to the blank line.
+std::string title_of(const std::string& table) {
+    return std::regex_replace(table.substr(0, table.find("\n\n")), std::regex(",\n"), ", ");
+}
+
 double title_f3db(const std::string& table) {
     std::smatch m;
-    const std::string title = table.substr(0, table.find('\n'));
+    const std::string title = title_of(table);
     if (!std::regex_search(title, m, std::regex(", -3 dB at ([0-9.]+) (k|M)?Hz$"))) return 0;
     return std::stod(m[1]) * (m[2] == "k" ? 1e3 : m[2] == "M" ? 1e6 : 1);
 }
@@ -228,7 +233,7 @@ TEST(Cutoff, At3dbTheSweepAndThePlotStandOnTheCutoffGiven) {
 
     const std::string sections = run_command(d.arguments({"--cutoff-at=3db", "--format=sections"})).output;
     EXPECT_NEAR(title_f3db(sections), 2200, 0.5) << sections;
-    EXPECT_TRUE(sections.starts_with("Bessel high-pass, order 6, cutoff 2.200 kHz, capacitor 6.800 nF")) << sections;
+    EXPECT_TRUE(title_of(sections).starts_with("Bessel high-pass, order 6, cutoff 2.200 kHz, capacitor 6.800 nF")) << sections;
 }
 
 // The default is the table's cutoff, as without the option.

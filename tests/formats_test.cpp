@@ -306,7 +306,8 @@ TEST(Formats, TheJsonIsTheSectionsTableAndTheNetlist) {
         std::istringstream table(run_command(d.arguments("--format=sections"), {"LC_ALL=C.UTF-8", "QUELVANE_AMBIWIDTH=2"}).output);
         std::vector<std::vector<double>> rows;
         std::string line;
-        for (int skip = 0; skip < 3 && std::getline(table, line); ++skip) {
+        // The title (wrapped at 80 columns), a blank line, the heading.
+        while (std::getline(table, line) && !line.starts_with("Section")) {
         }
         // Up to the lines that sum up the whole filter, which start with a word.
         while (std::getline(table, line) && (line.empty() || !std::isalpha(static_cast<unsigned char>(line[0]))))

@@ -56,9 +56,12 @@ TEST_F(Measure, CutoffShiftAndPassBandDeviationAreDeviationOfs) {
     for_each_build([&](const Design& exact, const Design& build, const Yardstick& yardstick, const std::string& name) {
         const Deviation slow = deviation_of(build, exact);
         const Deviation fast = deviation_measured(yardstick, cascade_of(build));
-        EXPECT_NEAR(fast.cutoff_shift, slow.cutoff_shift, 1e-12) << name;
+        // Both or neither find a crossing.
+        ASSERT_EQ(fast.cutoff_shift.has_value(), slow.cutoff_shift.has_value()) << name;
+        if (!slow.cutoff_shift) return;
+        EXPECT_NEAR(*fast.cutoff_shift, *slow.cutoff_shift, 1e-12) << name;
         EXPECT_NEAR(fast.pass_band_db, slow.pass_band_db, 1e-12 * (1 + slow.pass_band_db)) << name;
-        jumped += slow.cutoff_shift < -0.1 ? 1 : 0;
+        jumped += *slow.cutoff_shift < -0.1 ? 1 : 0;
     });
     // Among the Chebyshev builds, some whose last ripple valley sinks below
     // the level, so that the cutoff is found far inside the pass band.
@@ -107,7 +110,7 @@ TEST(MeasureThreePoles, ThreeRealPolesAreTakenAsFiguresOfTakesThem) {
     for (const Case& c : cases) {
         const Design exact = test::exact_design(1, c.kind, 3, 1000, c.kind == Kind::lowpass ? 10e3 : 4.7e-9);
         Design build = exact;
-        for (int i = 0; i < 3; ++i) build.sections[0].element[i].value *= c.factors[i];
+        for (int i = 0; i < 3; ++i) build.sections[0].computed[i].value *= c.factors[i];
         const Figures reference = figures_of(exact.sections[0]);
         const Figures slow = figures_of(build.sections[0], 0, &reference);
         ASSERT_LT(slow.q, 0.5);

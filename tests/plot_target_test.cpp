@@ -310,3 +310,31 @@ TEST(PlotTarget, AFormatBesideAPlotOnStandardOutputIsAUsageError) {
 }
 
 }  // namespace
+
+namespace {
+
+// The target is looked at before the work: a run that could not write its
+// plot says so at once, whatever else it would have found, and a run that
+// fails after it leaves no file behind.
+TEST(PlotTarget, IsLookedAtBeforeTheWorkAndARunThatFailsLeavesNothing) {
+    Scratch scratch;
+    // Element values beyond single precision, which the work would refuse.
+    const Arguments beyond = {"--chebyshev=2", "--lowpass", "-n", "10", "-f", "1e-30", "-R", "1e-30"};
+    const fs::path missing = scratch.folder / "no-such-folder" / "plot.svg";
+    const Finished first = run_command(with(beyond, {"--plot=" + missing.string()}));
+    EXPECT_EQ(first.status, 1) << described(first);
+    EXPECT_EQ(first.error, failure(missing.string(), "No such file or directory"));
+    // A target that can be written, for a run that then fails: nothing of
+    // the file made beside it stays.
+    const fs::path plot = scratch.folder / "plot.svg";
+    const Finished second = run_command(with(beyond, {"--plot=" + plot.string()}));
+    EXPECT_EQ(second.status, 2) << described(second);
+    EXPECT_TRUE(scratch.files().empty());
+    // And an old plot stays as it was.
+    std::ofstream(plot) << "old";
+    EXPECT_EQ(run_command(with(beyond, {"--plot=" + plot.string()})).status, 2);
+    EXPECT_EQ(read_file(plot), "old");
+    EXPECT_EQ(scratch.files(), std::vector<std::string>{"plot.svg"});
+}
+
+}  // namespace

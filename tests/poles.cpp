@@ -36,34 +36,65 @@ Poles roots(const std::vector<double>& coefficients) {
 
 namespace {
 
+using Quad = __float128;
+
+// Newton's steps on theta, highest power last, all in quadruple precision.
+Complex polished(const std::vector<Quad>& theta, Complex start) {
+    Quad re = start.real(), im = start.imag();
+    for (int step = 0; step < 12; ++step) {
+        Quad value_re = theta.back(), value_im = 0, slope_re = 0, slope_im = 0;
+        for (int k = static_cast<int>(theta.size()) - 2; k >= 0; --k) {
+            const Quad next_slope_re = slope_re * re - slope_im * im + value_re;
+            slope_im = slope_re * im + slope_im * re + value_im;
+            slope_re = next_slope_re;
+            const Quad next_value_re = value_re * re - value_im * im + theta[k];
+            value_im = value_re * im + value_im * re;
+            value_re = next_value_re;
+        }
+        const Quad norm = slope_re * slope_re + slope_im * slope_im;
+        if (value_re == 0 && value_im == 0) break;
+        re -= (value_re * slope_re + value_im * slope_im) / norm;
+        im -= (value_im * slope_re - value_re * slope_im) / norm;
+    }
+    return {static_cast<double>(re), static_cast<double>(im)};
+}
+
+double factorial(int m) { return m <= 1 ? 1 : m * factorial(m - 1); }
+
+}  // namespace
+
 // Chebyshev type I poles, ripple band edge at 1 rad/s; ripple 0 gives Butterworth.
 Poles chebyshev_poles(int n, double ripple_db) {
-    double sh = 1, ch = 1;
+    using Long = long double;
+    Long sh = 1, ch = 1;
     if (ripple_db > 0) {
-        const double epsilon = std::sqrt(std::pow(10.0, ripple_db / 10) - 1);
-        const double v = std::asinh(1 / epsilon) / n;
+        const Long epsilon = std::sqrt(std::expm1(std::log(Long{10}) * ripple_db / 10));
+        const Long v = std::asinh(1 / epsilon) / n;
         sh = std::sinh(v);
         ch = std::cosh(v);
     }
     Poles poles;
     for (int j = 1; j <= n; ++j) {
-        const double theta = (2 * j - 1) * std::numbers::pi / (2 * n);
-        poles.emplace_back(-sh * std::sin(theta), ch * std::cos(theta));
+        const Long theta = (2 * j - 1) * std::numbers::pi_v<Long> / (2 * n);
+        poles.emplace_back(static_cast<double>(-sh * std::sin(theta)), static_cast<double>(ch * std::cos(theta)));
     }
     return poles;
 }
 
-double factorial(int m) { return m <= 1 ? 1 : m * factorial(m - 1); }
-
-// Roots of the reverse Bessel polynomial: group delay 1 s at DC.
+// Roots of the reverse Bessel polynomial, theta[k] = (2n - k)! / (2^(n-k)
+// k! (n-k)!): group delay 1 s at DC. The integers are exact in quadruple
+// precision (below 2^113 through order 20).
 Poles bessel_poles(int n) {
     std::vector<double> theta(n + 1);
     for (int j = 0; j <= n; ++j)
         theta[j] = factorial(2 * n - j) / (std::pow(2.0, n - j) * factorial(j) * factorial(n - j));
-    return roots(theta);
+    std::vector<Quad> exact(n + 1);
+    exact[n] = 1;
+    for (int k = n; k >= 1; --k) exact[k - 1] = exact[k] * ((2 * n - k + 1) * k) / (2 * (n - k + 1));
+    Poles poles = roots(theta);
+    for (Complex& s : poles) s = polished(exact, s);
+    return poles;
 }
-
-}  // namespace
 
 double ripple_of(int p) {
     constexpr double ripples[] = {0, 0, 0.25, 0.5, 1.0, 2.0};

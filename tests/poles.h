@@ -19,6 +19,15 @@ Poles roots(const std::vector<double>& coefficients);
 // the ripple band (Chebyshev), a group delay of 1 s at DC (Bessel).
 Poles reference_poles(int p, int n);
 
+// Chebyshev type I poles of any order and ripple, the ripple band's edge at
+// 1 rad/s, in long double; ripple 0 gives Butterworth.
+Poles chebyshev_poles(int n, double ripple_db);
+
+// The roots of the reverse Bessel polynomial of order n (to 20 and more),
+// polished in quadruple precision on its exact coefficients: at order 20
+// double precision alone gets them to 1e-6.
+Poles bessel_poles(int n);
+
 // The family's ripple in dB; 0 for Butterworth and Bessel.
 double ripple_of(int p);
 

@@ -127,6 +127,23 @@ TEST(Response, WithTheComputedValuesItIsTheFamilys) {
                 }
 }
 
+// From the poles the element values are the family's own, in double
+// precision: the response is its ideal one to far below what the table's
+// four figures give, over the whole sweep.
+TEST(Response, FromThePolesItIsTheFamilysWithinATenThousandthOfADecibel) {
+    for (int family = 0; family < 6; ++family)
+        for (bool lowpass : {true, false})
+            for (int order = 2; order <= 10; ++order) {
+                const std::string what = std::string(family_option(family)) + (lowpass ? " low" : " high") + "-pass order " +
+                                         std::to_string(order);
+                const std::vector<Row> rows =
+                    csv_of(design(family, lowpass, order, "2.2k", {"--from-poles", "--format=response"}), false);
+                ASSERT_EQ(rows.size(), 201u) << what;
+                for (const Row& r : rows)
+                    EXPECT_NEAR(r.db, family_response(family, lowpass, order, 2200, r.hz).db, 1e-4) << what << " at " << r.hz;
+            }
+}
+
 TEST(Response, PointsADecadeAsAsked) {
     const Arguments plain = design(4, false, 5, "3.3k", {"--format=response"});
     EXPECT_EQ(run_command(plain).output, run_command(design(4, false, 5, "3.3k", {"--format=response", "--points=50"})).output);
@@ -211,8 +228,8 @@ TEST(Response, WithStandardValuesItIsWhatNgspiceSimulates) {
 }
 
 // The summary from the JSON's two sets of elements, through each section's
-// own circuit: the level of the ideal at the cutoff, where the built one
-// crosses it last, the largest difference in the pass band.
+// own circuit: how far the built one's -3 dB point lies from the ideal
+// one's, the largest difference in the pass band.
 struct Summary {
     double shift, pass_band_db;
 };
@@ -249,18 +266,22 @@ Summary summary_of(const Json& j, bool lowpass, double cutoff_hz) {
         }
         zeros.push_back(lowpass ? 0 : s["order"].get<int>());
     }
-    const double level = magnitude_db(ideal, zeros, cutoff_hz);
-    // Scan from deep in the stop band toward the pass band, then halve.
-    double outer = lowpass ? cutoff_hz * 10 : cutoff_hz / 10, inner = outer;
-    while (magnitude_db(built, zeros, inner) < level) {
-        outer = inner;
-        inner = lowpass ? inner / 1.0005 : inner * 1.0005;
-    }
-    for (int i = 0; i < 60; ++i) {
-        const double middle = std::sqrt(inner * outer);
-        (magnitude_db(built, zeros, middle) >= level ? inner : outer) = middle;
-    }
-    Summary s{inner / cutoff_hz - 1, 0};
+    // Where a response first reaches -3 dB (half the power) coming from
+    // deep in the stop band, then halved.
+    const auto edge = [&](const std::vector<Poles>& sections) {
+        const double level = -10 * std::log10(2.0);
+        double outer = lowpass ? cutoff_hz * 10 : cutoff_hz / 10, inner = outer;
+        while (magnitude_db(sections, zeros, inner) < level) {
+            outer = inner;
+            inner = lowpass ? inner / 1.0005 : inner * 1.0005;
+        }
+        for (int i = 0; i < 60; ++i) {
+            const double middle = std::sqrt(inner * outer);
+            (magnitude_db(sections, zeros, middle) >= level ? inner : outer) = middle;
+        }
+        return inner;
+    };
+    Summary s{edge(built) / edge(ideal) - 1, 0};
     for (double f = lowpass ? cutoff_hz / 1000 : cutoff_hz; f <= (lowpass ? cutoff_hz : cutoff_hz * 1000) * 1.0000001; f *= 1.001)
         s.pass_band_db = std::max(s.pass_band_db, std::abs(magnitude_db(built, zeros, f) - magnitude_db(ideal, zeros, f)));
     return s;
@@ -284,9 +305,10 @@ TEST(Sections, TheSummaryLineIsTheFiltersOwn) {
         table.push_back("--format=sections");
         const Json j = Json::parse(run_command(json).output);
         const Summary expected = summary_of(j, c.lowpass, j["cutoff_hz"]);
-        const std::string output = run_command(table).output;
+        // The line as one, however it is wrapped.
+        const std::string output = std::regex_replace(run_command(table).output, std::regex(",\n"), ", ");
         std::smatch m;
-        const std::regex line(R"(\n(E\d+) values: cutoff moved by ([-+][0-9.]+) %, pass band within ([0-9.]+) dB of the ideal\n)");
+        const std::regex line(R"(\n(E\d+) values: -3 dB point moved by ([-+][0-9.]+) %, pass band within ([0-9.]+) dB of the ideal\n)");
         ASSERT_TRUE(std::regex_search(output, m, line)) << output;
         EXPECT_EQ("--series=" + m[1].str(), c.arguments.back());
         EXPECT_NEAR(std::stod(m[2]), expected.shift * 100, 0.006) << c.arguments.back();

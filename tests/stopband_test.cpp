@@ -26,7 +26,7 @@ double poles_attenuation(int family, int order, double ratio) {
 
 // The smallest order whose poles attenuate at least db; 0 for none.
 int poles_order(int family, double ratio, double db) {
-    for (int n = 2; n <= 10; ++n)
+    for (int n = 2; n <= 20; ++n)
         if (poles_attenuation(family, n, ratio) >= db) return n;
     return 0;
 }
@@ -34,7 +34,7 @@ int poles_order(int family, double ratio, double db) {
 // Whether an order's attenuation lies so near db that the table's own
 // rounding of the poles could put it on either side.
 bool near_a_boundary(int family, double ratio, double db) {
-    for (int n = 2; n <= 10; ++n)
+    for (int n = 2; n <= 20; ++n)
         if (std::abs(poles_attenuation(family, n, ratio) - db) < 0.1) return true;
     return false;
 }
@@ -108,9 +108,9 @@ TEST(Stopband, WhereNoOrderMeetsItTheMostThatAnyReachesIsNamed) {
     const Finished f = run_command({"--bessel", "--lowpass", "-f", "1k", "-R", "10k", "--stopband=1.5k:40", "--plot=never.svg"});
     EXPECT_EQ(f.status, 1);
     EXPECT_EQ(f.output, "");
-    EXPECT_EQ(f.error, "quelvane: no order up to 10 attenuates 40 dB at 1.500 kHz: the most is 3.641 dB, at order 2\n");
+    EXPECT_EQ(f.error, "quelvane: no order up to 20 attenuates 40 dB at 1.500 kHz: the most is 3.641 dB, at order 2\n");
     EXPECT_NEAR(poles_attenuation(1, 2, 1.5), 3.641, 0.01);
-    EXPECT_GT(poles_attenuation(1, 2, 1.5), poles_attenuation(1, 10, 1.5));
+    EXPECT_GT(poles_attenuation(1, 2, 1.5), poles_attenuation(1, 20, 1.5));
 }
 
 // Orders whose element values leave single precision build nothing: the
@@ -156,9 +156,17 @@ double poles_peak_delay(int family, int order, bool lowpass, double cutoff_hz) {
 }
 
 TEST(Stopband, TheTableOfFamilies) {
-    for (const bool lowpass : {true, false}) {
+    struct Case {
+        bool lowpass;
+        const char* stopband;
+        double ratio, db;
+    };
+    // The last asks for order 10, where a Chebyshev 2 dB design's delay
+    // peaks sharply (a Q near 30).
+    const Case cases[] = {{true, "3k", 3, 40}, {false, "333", 1000 / 333.0, 40}, {true, "1.3k", 1.3, 60}};
+    for (const auto& [lowpass, stopband, ratio, db] : cases) {
         const Finished f = run_command({lowpass ? "--lowpass" : "--highpass", "-f", "1k", lowpass ? "-R" : "-C",
-                                        lowpass ? "10k" : "10n", lowpass ? "--stopband=3k:40" : "--stopband=333:40",
+                                        lowpass ? "10k" : "10n", "--stopband=" + std::string(stopband) + ":" + hz(db),
                                         "--format=families"});
         ASSERT_EQ(f.status, 0) << described(f);
         std::istringstream rows(f.output);
@@ -167,10 +175,9 @@ TEST(Stopband, TheTableOfFamilies) {
         EXPECT_EQ(line, "family,ripple_db,order,attenuation_db,peak_group_delay_s");
         constexpr const char* keys[] = {"butterworth", "bessel", "chebyshev", "chebyshev", "chebyshev", "chebyshev"};
         constexpr const char* ripples[] = {"0", "0", "0.25", "0.5", "1", "2"};
-        const double ratio = lowpass ? 3 : 1000 / 333.0;
         for (int family = 0; family < 6; ++family) {
             ASSERT_TRUE(std::getline(rows, line));
-            const int order = poles_order(family, ratio, 40);
+            const int order = poles_order(family, ratio, db);
             std::istringstream cells(line);
             std::string key, ripple, n, attenuation, delay;
             std::getline(cells, key, ',');
@@ -181,7 +188,10 @@ TEST(Stopband, TheTableOfFamilies) {
             EXPECT_EQ(key, keys[family]);
             EXPECT_EQ(ripple, ripples[family]);
             EXPECT_EQ(n, order == 0 ? "" : std::to_string(order)) << line;
-            const int shown = order == 0 ? 10 : order;
+            // Where no order meets it, the order that comes nearest.
+            int shown = order;
+            for (int n = 2; order == 0 && n <= 20; ++n)
+                if (shown == 0 || poles_attenuation(family, n, ratio) > poles_attenuation(family, shown, ratio)) shown = n;
             EXPECT_NEAR(std::stod(attenuation), poles_attenuation(family, shown, ratio), 0.05) << line;
             const double peak = poles_peak_delay(family, shown, lowpass, 1000);
             EXPECT_NEAR(std::stod(delay) / peak, 1, 0.01) << line;

@@ -277,11 +277,11 @@ TEST(MonteCarlo, RefusedCommandLines) {
         {{"--trials=100", "--seed=x"}, "--seed expects a whole number from 0 to 18446744073709551615, not 'x'"},
         {{"--trials=100", "--distribution=gauss"}, "--distribution expects uniform or normal, not 'gauss'"},
         {{"--trials=100", "--resistor-tolerance=-1%"},
-         "--resistor-tolerance expects a tolerance such as 1%, 0.5% or 0.01, from zero up to 100 %, not '-1%'"},
+         "--resistor-tolerance expects a tolerance in percent such as 1, 0.5 or 5%, from zero up to 100, not '-1%'"},
         {{"--trials=100", "--capacitor-tolerance=100%"},
-         "--capacitor-tolerance expects a tolerance such as 1%, 0.5% or 0.01, from zero up to 100 %, not '100%'"},
-        {{"--trials=100", "--capacitor-tolerance=1"},
-         "--capacitor-tolerance expects a tolerance such as 1%, 0.5% or 0.01, from zero up to 100 %, not '1'"},
+         "--capacitor-tolerance expects a tolerance in percent such as 1, 0.5 or 5%, from zero up to 100, not '100%'"},
+        {{"--trials=100", "--capacitor-tolerance=100"},
+         "--capacitor-tolerance expects a tolerance in percent such as 1, 0.5 or 5%, from zero up to 100, not '100'"},
         {{"--trials=100", "--passband-tolerance=-0.1"},
          "--passband-tolerance expects a deviation in dB from zero up, such as 0.5, not '-0.1'"},
         {{"--trials=100", "--format=drawing"}, "--trials goes with --format=sections, json or response"},
@@ -301,11 +301,16 @@ TEST(MonteCarlo, RefusedCommandLines) {
         EXPECT_EQ(f.output, "") << c.message;
         EXPECT_EQ(f.error, "quelvane: " + std::string(c.message) + "\nTry 'quelvane --help'.\n");
     }
-    // Tolerances as engineers write them.
-    for (const char* t : {"1%", "0.01", "5 %", "0.5%", "0"}) {
+    // Tolerances as engineers write them: in percent, with the sign or
+    // without.
+    const std::pair<const char*, double> tolerances[] = {{"1%", 0.01}, {"1", 0.01}, {"5 %", 0.05}, {"0.5%", 0.005},
+                                                         {"0.5", 0.005}, {"0", 0}, {"99.9", 0.999}};
+    for (const auto& [t, fraction] : tolerances) {
         Arguments a = butterworth2;
         a.insert(a.end(), {"--trials=10", std::string("--resistor-tolerance=") + t, "--format=json"});
-        EXPECT_EQ(run_command(a).status, 0) << t;
+        const Finished f = run_command(a);
+        ASSERT_EQ(f.status, 0) << t << ": " << described(f);
+        EXPECT_DOUBLE_EQ(Json::parse(f.output)["monte_carlo"]["resistor_tolerance"].get<double>(), fraction) << t;
     }
 }
 

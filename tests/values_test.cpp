@@ -19,7 +19,7 @@ struct Spelling {
 };
 
 constexpr Unit hz = Unit::hertz, ohm = Unit::ohm, farad = Unit::farad;
-constexpr Status valid = Status::valid, bad = Status::not_a_value, not_positive = Status::not_positive,
+constexpr Status valid = Status::valid, bad = Status::not_a_value, zero = Status::zero, not_positive = Status::not_positive,
                  beyond = Status::beyond;
 
 const Spelling spellings[] = {
@@ -154,8 +154,9 @@ const Spelling spellings[] = {
     {"1mm", hz, bad, 0},
     {"2MU", farad, bad, 0},
     // Numbers, but not positive and finite.
-    {"0", hz, not_positive, 0},
-    {"0.000", ohm, not_positive, 0},
+    {"0", hz, zero, 0},
+    {"0.000", ohm, zero, 0},
+    {"-0", ohm, zero, 0},
     {"-5", hz, not_positive, 0},
     {"-4k7", ohm, not_positive, 0},
     {"-1e-50", hz, not_positive, 0},

@@ -26,7 +26,7 @@ test::DesignCircuit circuit_of(const Design& d) {
         circuit.order = section.order;
         for (int i = 0; i < section.order; ++i) {
             circuit.series[i] = section.series[i].value;
-            circuit.elements[i] = section.element[i].value;
+            circuit.elements[i] = section.computed[i].value;
         }
         c.sections.push_back(circuit);
     }

@@ -18,7 +18,7 @@ Design drawn(const Design& built, const Trials& t, std::size_t trial) {
     for (int s = 0; s < d.count; ++s) {
         Section& section = d.sections[s];
         for (int i = 0; i < section.order; ++i) draw(section.series[i]);
-        for (int i = 0; i < section.order; ++i) draw(section.element[i]);
+        for (int i = 0; i < section.order; ++i) draw(section.computed[i]);
     }
     return d;
 }

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <utility>
 
+#include "numeric/elementary.h"
 #include "numeric/logarithm.h"
 #include "tolerances/clones.h"
 
@@ -17,7 +18,6 @@ namespace {
 // 10^(1/200), correctly rounded: the step of both of deviation_of's sweeps,
 // here without the library's pow, whose last bit may differ by platform.
 constexpr double step = 0x1.02f6df015a0f1p+0;
-constexpr int bisections = 50;
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
 // A real polynomial p ready for |p(jx)|^2 = e(u)^2 + u o(u)^2, u = x^2,
@@ -303,20 +303,6 @@ double crossing(const Excess& excess, double inner, double outer, double at_inne
     return std::sqrt(inner * outer);
 }
 
-// deviation_of's own fifty halvings, for the interval whose inner end it
-// never looked at (no point of the sweep reached the level). They stop
-// early once they stand still, which changes nothing.
-template <class Reaches>
-double halvings(const Reaches& reaches, double inner, double outer) {
-    for (int i = 0; i < bisections; ++i) {
-        const double middle = std::sqrt(inner * outer);
-        double& side = reaches(middle) ? inner : outer;
-        if (side == middle) break;
-        side = middle;
-    }
-    return std::sqrt(inner * outer);
-}
-
 // deviation_of's edge: the first point of the sweep that reaches the
 // level, then the crossing between it and the point before.
 double edge_hz(const Yardstick& y, const Prepared& b, bool lowpass, double scale_hz) {
@@ -324,16 +310,20 @@ double edge_hz(const Yardstick& y, const Prepared& b, bool lowpass, double scale
         const double x = hz / scale_hz;
         return power_at(b, x * x) - y.level;
     };
-    const auto reaches = [&](double hz) { return excess(hz) >= 0; };
     const Reached r = first_reaching(y, b, lowpass, scale_hz, excess);
+    // Only the sweep's last point is left: there, or nowhere.
+    if (r.first == edge_steps) {
+        const double at_last = excess(y.edge_hz[edge_steps]);
+        if (at_last < 0) return std::numeric_limits<double>::quiet_NaN();
+        return crossing(excess, y.edge_hz[edge_steps], y.edge_hz[edge_steps - 1], at_last, r.at_before);
+    }
     const double inner = y.edge_hz[static_cast<std::size_t>(r.first)];
     if (r.first == 0) return inner;
     const double outer = y.edge_hz[static_cast<std::size_t>(r.first - 1)];
-    if (r.first == edge_steps) return halvings(reaches, inner, outer);
     return crossing(excess, inner, outer, r.at_first, r.at_before);
 }
 
-double ratio_distance(double a, double b) { return std::abs(std::log(a / b)); }
+double ratio_distance(double a, double b) { return std::abs(math::log(a / b)); }
 
 // The real pole of three, as figures_of picks it: the real one beside a
 // complex pair; when all are real, the one nearest to the reference's.
@@ -524,7 +514,8 @@ Deviation deviation_measured(const Yardstick& yardstick, const Cascade& build) {
     if (same_sections(build, yardstick.exact)) return {};
     const Prepared b = prepared(build);
     Deviation d;
-    d.cutoff_shift = edge_hz(yardstick, b, build.lowpass, build.scale_hz) / yardstick.cutoff_hz - 1;
+    const double edge = edge_hz(yardstick, b, build.lowpass, build.scale_hz);
+    d.cutoff_shift = std::isnan(edge) ? std::nullopt : std::optional<double>(edge / yardstick.cutoff_hz - 1);
     d.pass_band_db = pass_band_db(yardstick, b);
     return d;
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "tolerances/draw.h"
@@ -55,7 +56,7 @@ void measure_trials(const Yardstick& yardstick, const Design& built, const Trial
             put(2 * s, m.sections[s].f0_hz / yardstick.figures[s].f0_hz - 1);
             put(2 * s + 1, m.sections[s].q / yardstick.figures[s].q - 1);
         }
-        put(2 * count, m.deviation.cutoff_shift);
+        put(2 * count, m.deviation.cutoff_shift.value_or(std::numeric_limits<double>::quiet_NaN()));
         put(2 * count + 1, m.deviation.pass_band_db);
         const bool stop_met = !limits.stopband.given || -magnitude_db_at(build, limits.stopband.hz) >= limits.stopband.db;
         const bool pass_met = limits.passband_db < 0 || o.column(2 * count + 1)[i] <= limits.passband_db;

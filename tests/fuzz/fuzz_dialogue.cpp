@@ -45,7 +45,7 @@ void run_dialogue(int mode) {
     static const console::Mode modes[] = {
         {console::Encoding::utf8, true}, {console::Encoding::utf8, false}, {console::Encoding::cp932, false}};
     console::set_mode(modes[mode % 3]);
-    design();
+    questions_and_report();
 }
 
 void read_command_line_words(std::string_view bytes) {

@@ -1,0 +1,82 @@
+#include "analysis/curves.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/delay.h"
+#include "numeric/elementary.h"
+
+namespace quelvane {
+
+namespace {
+
+// The group delay's peaks are looked for at least this finely: finer than
+// the sharpest the table's designs have (a Q of about 30 is some 3 % wide),
+// so that a coarse sweep neither steps over one nor catches only its flank.
+constexpr int searched_per_decade = 100;
+
+// Around a peak, the steps of the sweep are drawn at least this finely.
+constexpr int drawn_per_decade = 400;
+
+// Points of pieces to a step of the sweep, as fine as at_least a decade.
+struct Grid {
+    double first_hz, log_step;
+    int pieces;
+
+    Grid(double first, int per_decade, int at_least)
+        : first_hz(first), log_step(math::log(10.0) / per_decade), pieces((at_least + per_decade - 1) / per_decade) {}
+    CurvePoint piece(int k) const {
+        const double step = static_cast<double>(k) / pieces;
+        return {first_hz * math::exp(step * log_step), step, false};
+    }
+};
+
+// The peak, and the grid's points over the steps around it (the sweep's own
+// are there already).
+void add_peak(std::vector<CurvePoint>& points, const Grid& drawn, double peak_hz) {
+    const double step = math::log(peak_hz / drawn.first_hz) / drawn.log_step;
+    points.push_back({peak_hz, step, false});
+    const int around = static_cast<int>(std::floor(step)) - 1;
+    for (int k = around * drawn.pieces; k <= (around + 3) * drawn.pieces; ++k)
+        if (k % drawn.pieces != 0 && k > 0) points.push_back(drawn.piece(k));
+}
+
+std::vector<CurvePoint> points_of(const Cascade cascades[2], int count, double cutoff_hz, int per_decade,
+                                  bool with_peaks) {
+    const std::vector<double> sweep = sweep_of(cutoff_hz, per_decade);
+    std::vector<CurvePoint> points;
+    points.reserve(sweep.size() + (with_peaks ? 256 : 0));
+    for (std::size_t i = 0; i < sweep.size(); ++i) points.push_back({sweep[i], static_cast<double>(i), true});
+    if (!with_peaks) return points;
+    const Grid searched(sweep.front(), per_decade, searched_per_decade), drawn(sweep.front(), per_decade, drawn_per_decade);
+    const int steps = 4 * per_decade;
+    for (int c = 0; c < count; ++c)
+        for (double peak : delay_peaks(cascades[c], sweep.front(), per_decade * searched.pieces, steps * searched.pieces))
+            add_peak(points, drawn, peak);
+    // The built and the ideal curve may peak between the same two points;
+    // none beyond the last.
+    std::stable_sort(points.begin(), points.end(), [](const CurvePoint& a, const CurvePoint& b) { return a.step < b.step; });
+    points.erase(std::unique(points.begin(), points.end(),
+                             [](const CurvePoint& a, const CurvePoint& b) { return a.step == b.step; }),
+                 points.end());
+    while (points.back().step > steps) points.pop_back();
+    return points;
+}
+
+}  // namespace
+
+Curves curves_of(const Design& built, const Design* ideal, int per_decade, bool with_peaks) {
+    const Cascade cascades[2] = {cascade_of(built), ideal != nullptr ? cascade_of(*ideal) : Cascade{}};
+    const int count = ideal != nullptr ? 2 : 1;
+    Curves curves;
+    curves.points = points_of(cascades, count, built.cutoff_hz, per_decade, with_peaks);
+    curves.steps = 4 * per_decade;
+    for (int c = 0; c < count; ++c) {
+        std::vector<Response>& responses = c == 0 ? curves.built : curves.ideal;
+        responses.reserve(curves.points.size());
+        for (const CurvePoint& p : curves.points) responses.push_back(response_at(cascades[c], p.hz));
+    }
+    return curves;
+}
+
+}  // namespace quelvane

@@ -1,0 +1,29 @@
+// The response over a sweep, as a table and a picture show it: the sweep's
+// own points and, where a curve's group delay peaks, more of them, so that
+// the peak shown is the true one however sharp.
+#pragma once
+
+#include <vector>
+
+#include "analysis/response.h"
+
+namespace quelvane {
+
+struct CurvePoint {
+    double hz = 0;
+    double step = 0;        // where it stands along the sweep, in the sweep's steps from its first point
+    bool on_sweep = false;  // one of the sweep's own points
+};
+
+struct Curves {
+    std::vector<CurvePoint> points;  // in rising frequency
+    int steps = 0;                   // the sweep's last point's step
+    std::vector<Response> built, ideal;  // at every point; ideal only beside other parts
+};
+
+// The built design's response and, when ideal is not null, the ideal
+// one's, over the sweep of per_decade points a decade about the cutoff;
+// with peaks, the points about every delay peak of either.
+Curves curves_of(const Design& built, const Design* ideal, int per_decade, bool with_peaks);
+
+}  // namespace quelvane

@@ -1,0 +1,48 @@
+// What a run works out: the design asked for and how it is to be built,
+// what it must do, its random builds, and which figures its output needs.
+#pragma once
+
+#include <functional>
+
+#include "analysis/limits.h"
+#include "analysis/response.h"
+#include "filter/requirements.h"
+#include "parts/series.h"
+#include "tolerances/trials.h"
+
+namespace quelvane {
+
+// The figures an output shows, each worked out only when one asks for it.
+struct Needs {
+    bool sections = false;       // each section's figures and the op-amp it needs
+    bool filter = false;         // the whole filter's: its -3 dB point and how far the parts move it
+    bool sensitivities = false;  // every part's, and the one that moves the pass band most
+    bool sweep = false;          // the response over the sweep
+    bool delay_peaks = false;    // more points of it where a group delay peaks
+    bool monte_carlo = false;    // the random builds' figures
+    bool band = false;           // the random builds' band over the sweep
+    bool band_delay = false;     // of the group delay too
+    bool families = false;       // every family's order for the stop band
+
+    friend Needs operator|(Needs a, const Needs& b) {
+        a.sections |= b.sections, a.filter |= b.filter, a.sensitivities |= b.sensitivities;
+        a.sweep |= b.sweep, a.delay_peaks |= b.delay_peaks, a.monte_carlo |= b.monte_carlo;
+        a.band |= b.band, a.band_delay |= b.band_delay, a.families |= b.families;
+        return a;
+    }
+};
+
+struct Study {
+    Requirements asked;
+    bool order_given = true;  // else the smallest order that meets the stop band
+    Choice choice;
+    Limits limits;
+    Trials trials;  // no builds for a count of 0
+    int points_per_decade = default_points_per_decade;  // of the sweep
+    Needs needs;
+    // Told, on the calling thread, how much of a long computation is done
+    // (0 to 1); may be empty.
+    std::function<void(double)> progress;
+};
+
+}  // namespace quelvane
