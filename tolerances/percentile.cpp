@@ -35,8 +35,8 @@ std::size_t rank_of(std::size_t count, double p) {
     return rank >= static_cast<double>(count) ? count : static_cast<std::size_t>(rank);
 }
 
-// The rank-th smallest of all values, given that those before first are
-// smaller than it and those from end on larger (or equal).
+// The rank-th smallest of all values, given that none before first is
+// larger than it and none from end on smaller.
 double select(std::span<double> values, std::size_t first, std::size_t end, std::size_t rank) {
     const auto at = [&](std::size_t i) { return values.begin() + static_cast<std::ptrdiff_t>(i); };
     std::nth_element(at(first), at(rank - 1), at(end), Before{});
