@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "encodings.h"
-#include "locales.h"
+#include "output_encodings.h"
 #include "process.h"
 #include "texts.h"
 
@@ -25,9 +24,14 @@ namespace {
 
 using namespace test;
 
-const Environment plain = {"LC_ALL=C.UTF-8", "QUELVANE_AMBIWIDTH=2"};
-const Environment narrow = {"LC_ALL=C.UTF-8"};
-const Environment cp932 = {"LC_ALL=ja_JP.CP932"};
+const Environment& plain = utf8_wide.environment;
+const Environment& narrow = utf8_narrow.environment;
+
+// The tests of what the command line writes in each output mode.
+class EncodedCommandLine : public testing::TestWithParam<OutputEncoding> {};
+
+INSTANTIATE_TEST_SUITE_P(Encodings, EncodedCommandLine, testing::Values(utf8_wide, utf8_narrow, cp932, shift_jis),
+                         encoding_name);
 
 struct Same {
     const char* answers;   // to the dialogue
@@ -46,42 +50,29 @@ const Same designs[] = {
 };
 
 // The dialogue's transcript is its questions, the report's two newlines
-// and then exactly what the command line writes.
-// Output, and the arguments typed, in the terminal's encoding.
-void expect_same_as_dialogue(const Environment& environment, std::string (*encoded)(std::string_view),
-                             std::string (*typed)(std::string_view)) {
+// and then exactly what the command line writes; the arguments are typed in
+// the locale's characters.
+TEST_P(EncodedCommandLine, TheDrawingIsTheDialoguesReport) {
+    const OutputEncoding& e = GetParam();
+    SKIP_WITHOUT_LOCALE_OF(e);
     for (const Same& d : designs) {
-        const Finished dialogue = run(d.answers, environment);
+        const Finished dialogue = run(d.answers, e.environment);
         Arguments arguments;
-        for (const std::string& a : d.arguments) arguments.push_back(typed(a));
-        const Finished command = run_command(arguments, environment);
+        for (const std::string& a : d.arguments) arguments.push_back(e.written(a));
+        const Finished command = run_command(arguments, e.environment);
         const std::string what = d.answers;
         EXPECT_EQ(command.status, 0) << what;
         EXPECT_EQ(command.error, "") << what;
         ASSERT_GT(command.output.size(), 100u) << what;
         const bool chebyshev = what[0] == '3';
-        const std::string before = encoded(std::string(d.last_question) + (chebyshev ? "" : "\n\n") + "\n\n");
+        const std::string before = e.drawn(std::string(d.last_question) + (chebyshev ? "" : "\n\n") + "\n\n");
         EXPECT_EQ(dialogue.output.substr(dialogue.output.size() - command.output.size() - before.size()),
                   before + command.output)
             << what;
     }
-}
-
-std::string as_it_is(std::string_view text) { return std::string(text); }
-std::string filled_form(std::string_view text) { return filled(text); }
-std::string in_cp932(std::string_view text) { return to_cp932(text); }
-
-TEST(CommandLine, TheDrawingIsTheDialoguesReport) {
-    expect_same_as_dialogue(plain, as_it_is, as_it_is);
-    expect_same_as_dialogue(narrow, filled_form, as_it_is);
     // And the worked reports, whole.
-    EXPECT_EQ(run_command(designs[0].arguments, plain).output, report_lowpass_7.substr(2));
-    EXPECT_EQ(run_command(designs[1].arguments, narrow).output, filled(report_highpass_3.substr(2)));
-}
-
-TEST(CommandLine, TheDrawingIsTheDialoguesReportInCodePage932) {
-    SKIP_WITHOUT_CP932_LOCALE();
-    expect_same_as_dialogue(cp932, in_cp932, in_cp932);
+    EXPECT_EQ(run_command(designs[0].arguments, e.environment).output, e.drawn(report_lowpass_7.substr(2)));
+    EXPECT_EQ(run_command(designs[1].arguments, e.environment).output, e.drawn(report_highpass_3.substr(2)));
 }
 
 struct Refused {
@@ -259,37 +250,46 @@ Arguments with_resistor(const std::string& value) {
     return {"--butterworth", "--lowpass", "-n", "4", "-f", "1k", "-R", value};
 }
 
-TEST(CommandLine, WhatWasTypedIsQuotedInUtf8) {
-    EXPECT_EQ(run_command(with_resistor("１０k"), narrow).error, resistor_refusal("１０k"));
-    EXPECT_EQ(run_command(with_resistor("10 kΩé"), narrow).error, resistor_refusal("10 kΩé"));
-    EXPECT_EQ(run_command(with_resistor("1\xFFk"), narrow).error, resistor_refusal("1?k"));
-}
+// A value typed, in the locale's bytes, and how the refusal quotes it.
+struct Typed {
+    std::string typed, quoted;
+};
 
-TEST(CommandLine, WhatWasTypedIsQuotedInPosixLocales) {
+struct Quoting {
+    OutputEncoding encoding;
+    std::vector<Typed> values;
+};
+
+void PrintTo(const Quoting& q, std::ostream* out) { *out << q.encoding.name; }
+
+// A full-width １０, which JIS X 0208 gives both double-byte sets alike.
+const std::string fullwidth_10_in_shift_jis = "\x82\x50\x82\x4F";
+
+const Quoting quotings[] = {
+    {utf8_narrow, {{"１０k", "１０k"}, {"10 kΩé", "10 kΩé"}, {"1\xFFk", "1?k"}}},
     // ASCII has none of them; the program's own Ω it writes as always.
-    EXPECT_EQ(run_command(with_resistor("１０k"), {"LC_ALL=C"}).error, resistor_refusal("??k"));
+    {{"PosixLocalesAscii", {"LC_ALL=C"}, as_it_is, as_it_is, 1, false, nullptr, nullptr}, {{"１０k", "??k"}}},
     // A locale named UTF-8 is UTF-8, installed or not.
-    EXPECT_EQ(run_command(with_resistor("１０k"), {"LC_ALL=xx_XX.UTF-8"}).error, resistor_refusal("１０k"));
-}
+    {{"PosixLocalesNamedUtf8", {"LC_ALL=xx_XX.UTF-8"}, as_it_is, as_it_is, 1, false, nullptr, nullptr},
+     {{"１０k", "１０k"}}},
+    {shift_jis, {{fullwidth_10_in_shift_jis + "k", fullwidth_10_in_shift_jis + "k"}}},
+    {cp932, {{fullwidth_10_in_shift_jis + "k", fullwidth_10_in_shift_jis + "k"}}},
+};
 
-// A full-width １０ typed in a double-byte locale comes back in its bytes,
-// which JIS X 0208 gives both sets alike.
-void expect_quoted_in_double_bytes(const char* locale, std::string (*encoded)(std::string_view)) {
-    const std::string fullwidth_10 = "\x82\x50\x82\x4F";
-    const Finished f = run_command(with_resistor(fullwidth_10 + "k"), {std::string("LC_ALL=") + locale});
+class QuotedCommandLine : public testing::TestWithParam<Quoting> {};
+
+INSTANTIATE_TEST_SUITE_P(Encodings, QuotedCommandLine, testing::ValuesIn(quotings),
+                         [](const testing::TestParamInfo<Quoting>& info) { return info.param.encoding.name; });
+
+TEST_P(QuotedCommandLine, WhatWasTypedIsQuoted) {
+    const OutputEncoding& e = GetParam().encoding;
+    SKIP_WITHOUT_LOCALE_OF(e);
     const std::string refusal = resistor_refusal("@");
     const std::size_t at = refusal.find('@');
-    EXPECT_EQ(f.error, encoded(refusal.substr(0, at)) + fullwidth_10 + "k" + refusal.substr(at + 1));
-}
-
-TEST(CommandLine, WhatWasTypedIsQuotedInShiftJis) {
-    SKIP_WITHOUT_LOCALE("ja_JP.SJIS", "SHIFT_JIS");
-    expect_quoted_in_double_bytes("ja_JP.SJIS", to_shift_jis);
-}
-
-TEST(CommandLine, WhatWasTypedIsQuotedInCodePage932) {
-    SKIP_WITHOUT_LOCALE("ja_JP.CP932", "WINDOWS-31J");
-    expect_quoted_in_double_bytes("ja_JP.CP932", to_cp932);
+    for (const Typed& v : GetParam().values)
+        EXPECT_EQ(run_command(with_resistor(v.typed), e.environment).error,
+                  e.written(refusal.substr(0, at)) + v.quoted + e.written(refusal.substr(at + 1)))
+            << v.typed;
 }
 
 TEST(CommandLine, HelpAndVersion) {
@@ -462,25 +462,17 @@ Arguments as_sections(Arguments arguments) {
 
 // The table is text for files and pipes: no filler after µ or Ω, which
 // count one column in UTF-8 whatever the terminal draws, so the bytes are
-// the same in the filled form and the plain one.
-TEST(CommandLine, TheSectionsTableIsTheSameInEitherUtf8Form) {
-    for (const Whole& d : wholes)
-        for (const Environment& environment : {plain, narrow}) {
-            const Finished f = run_command(as_sections(d.arguments), environment);
-            const std::string what = std::string(d.name) + " " + environment.back();
-            EXPECT_EQ(f.status, 0) << what;
-            EXPECT_EQ(f.output, golden(std::string(d.name) + ".sections")) << what;
-        }
-}
-
-// In code page 932 µ and Ω are double-byte, two columns each; the golden
-// file holds the same text in UTF-8.
-TEST(CommandLine, TheSectionsTableInCodePage932) {
-    SKIP_WITHOUT_CP932_LOCALE();
+// the same in the filled form and the plain one. In the double-byte sets µ
+// and Ω take two columns each, so the table is laid out anew: its golden file
+// holds that text in UTF-8.
+TEST_P(EncodedCommandLine, TheSectionsTable) {
+    const OutputEncoding& e = GetParam();
+    SKIP_WITHOUT_LOCALE_OF(e);
     for (const Whole& d : wholes) {
-        const Finished f = run_command(as_sections(d.arguments), cp932);
+        const Finished f = run_command(as_sections(d.arguments), e.environment);
         EXPECT_EQ(f.status, 0) << d.name;
-        EXPECT_EQ(f.output, to_cp932(golden(std::string(d.name) + ".cp932.sections"))) << d.name;
+        const std::string file = std::string(d.name) + (e.double_byte ? ".cp932.sections" : ".sections");
+        EXPECT_EQ(f.output, e.written(golden(file))) << d.name;
     }
 }
 
@@ -491,7 +483,7 @@ struct Cell {
     std::string text;
 };
 
-std::vector<Cell> cells_of(std::string_view line, int (*width)(std::string_view)) {
+std::vector<Cell> cells_of(std::string_view line, const OutputEncoding& e) {
     std::vector<Cell> cells;
     size_t i = 0;
     while (i < line.size()) {
@@ -499,18 +491,15 @@ std::vector<Cell> cells_of(std::string_view line, int (*width)(std::string_view)
         if (i == line.size()) break;
         size_t end = line.find("  ", i);
         if (end == std::string_view::npos) end = line.size();
-        cells.push_back({width(line.substr(0, i)), std::string(line.substr(i, end - i))});
+        cells.push_back({written_columns(e, line.substr(0, i)), std::string(line.substr(i, end - i))});
         i = end;
     }
     return cells;
 }
 
-int utf8_columns(std::string_view text) { return columns(text, 1); }
-int cp932_columns(std::string_view bytes) { return static_cast<int>(bytes.size()); }
-
 // Every cell of every row starts where a heading does, however wide the
 // values: the figures stand in their own column past the widest value.
-void expect_columns_line_up(const Environment& environment, int (*width)(std::string_view)) {
+void expect_columns_line_up(const OutputEncoding& e) {
     const Arguments extremes[] = {
         {"--butterworth", "--lowpass", "-n", "4", "-f", "1k", "-R", "1e-30"},
         {"--bessel", "--highpass", "-n", "5", "-f", "1k", "-C", "1e-30"},
@@ -521,7 +510,7 @@ void expect_columns_line_up(const Environment& environment, int (*width)(std::st
     };
     for (const Arguments& a : extremes) {
         const std::string what = a[6] + " " + a[7];
-        const Finished f = run_command(as_sections(a), environment);
+        const Finished f = run_command(as_sections(a), e.environment);
         ASSERT_EQ(f.status, 0) << what << ": " << described(f);
         std::vector<std::string> lines;
         for (size_t at = 0, end; (end = f.output.find('\n', at)) != std::string::npos; at = end + 1)
@@ -531,12 +520,12 @@ void expect_columns_line_up(const Environment& environment, int (*width)(std::st
         while (heading < lines.size() && !lines[heading].starts_with("Section")) ++heading;
         ASSERT_GT(lines.size(), heading + 2) << what;
         std::vector<int> starts;
-        for (const Cell& c : cells_of(lines[heading], width)) starts.push_back(c.column);
+        for (const Cell& c : cells_of(lines[heading], e)) starts.push_back(c.column);
         ASSERT_GE(starts.size(), 6u) << what << ": " << lines[heading];
         int figures = 0;
         // Up to the lines about the whole filter, which start with a word.
         for (size_t i = heading + 1; i < lines.size() && !(!lines[i].empty() && std::isalpha(static_cast<unsigned char>(lines[i][0]))); ++i)
-            for (const Cell& c : cells_of(lines[i], width)) {
+            for (const Cell& c : cells_of(lines[i], e)) {
                 EXPECT_NE(std::find(starts.begin(), starts.end(), c.column), starts.end())
                     << what << ": '" << c.text << "' at column " << c.column << " in\n" << f.output;
                 if (c.text == "f0" && c.column == starts[4]) ++figures;
@@ -545,14 +534,9 @@ void expect_columns_line_up(const Environment& environment, int (*width)(std::st
     }
 }
 
-TEST(CommandLine, TheSectionsColumnsStandPastTheWidestValue) {
-    expect_columns_line_up(plain, utf8_columns);
-    expect_columns_line_up(narrow, utf8_columns);
-}
-
-TEST(CommandLine, TheSectionsColumnsStandPastTheWidestValueInCodePage932) {
-    SKIP_WITHOUT_CP932_LOCALE();
-    expect_columns_line_up(cp932, cp932_columns);
+TEST_P(EncodedCommandLine, TheSectionsColumnsStandPastTheWidestValue) {
+    SKIP_WITHOUT_LOCALE_OF(GetParam());
+    expect_columns_line_up(GetParam());
 }
 
 TEST(CommandLine, FailedOutputIsNoSuccess) {

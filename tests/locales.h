@@ -19,8 +19,8 @@ inline bool locale_missing(const char* name) {
 
 }  // namespace test
 
-#define SKIP_WITHOUT_LOCALE(name, charmap) \
-    if (test::locale_missing(name))        \
-    GTEST_SKIP() << "no locale " name "; make one with: localedef -i ja_JP -f " charmap " " name
-
-#define SKIP_WITHOUT_CP932_LOCALE() SKIP_WITHOUT_LOCALE("ja_JP.CP932", "WINDOWS-31J")
+// Skips the test when the locale name, if any, is missing.
+#define SKIP_WITHOUT_LOCALE(name, charmap)                                                          \
+    if ((name) != nullptr && test::locale_missing(name))                                           \
+    GTEST_SKIP() << "no locale " << (name) << "; make one with: localedef -i ja_JP -f " << (charmap) \
+                 << " " << (name)

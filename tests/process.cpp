@@ -97,16 +97,19 @@ std::string binary() {
     return other != nullptr ? other : QUELVANE_BINARY;
 }
 
-void exec_program(const Environment& environment, const Arguments& arguments) {
+bool testing_another_build() { return binary() != QUELVANE_BINARY; }
+
+void exec_program(const Environment& environment, const Arguments& arguments, Build build) {
     std::vector<std::string> variables = environment;
     std::vector<std::string> words;
-    if (const char* runner = std::getenv("QUELVANE_TEST_RUNNER")) {
+    const char* runner = build == Build::native ? nullptr : std::getenv("QUELVANE_TEST_RUNNER");
+    if (runner != nullptr) {
         // The runner (wine, say) needs its own settings from the tests' environment.
         words.push_back(runner);
         for (const char* name : {"PATH", "HOME", "USER", "TMPDIR", "WINEPREFIX", "WINEDEBUG", "WINESERVER"})
             if (const char* value = std::getenv(name)) variables.push_back(std::string(name) + "=" + value);
     }
-    words.push_back(binary());
+    words.push_back(build == Build::native ? QUELVANE_BINARY : binary());
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> env, argv;
     for (std::string& v : variables) env.push_back(v.data());
@@ -124,7 +127,7 @@ void exec_program(const Environment& environment, const Arguments& arguments) {
 }
 
 Process Process::piped(const Environment& environment, const Arguments& arguments,
-                       const std::optional<Redirection>& output) {
+                       const std::optional<Redirection>& output, Build build) {
     int in[2], out[2] = {-1, -1}, err[2];
     if (pipe(in) != 0 || (!output && pipe(out) != 0) || pipe(err) != 0) throw std::runtime_error("pipe");
     Process p;
@@ -140,7 +143,7 @@ Process Process::piped(const Environment& environment, const Arguments& argument
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
             if (fd > STDERR_FILENO) close(fd);
-        exec_program(environment, arguments);
+        exec_program(environment, arguments, build);
     }
     close(in[0]);
     if (out[1] >= 0) close(out[1]);
@@ -332,8 +335,8 @@ std::string Process::screen() const { return std::regex_replace(output, report_p
 namespace {
 
 Finished run_once(std::string_view input, const Environment& environment, const Arguments& arguments,
-                  const std::optional<Redirection>& output) {
-    Process p = Process::piped(environment, arguments, output);
+                  const std::optional<Redirection>& output, Build build) {
+    Process p = Process::piped(environment, arguments, output, build);
     p.send(input);
     p.close_input();
     const int status = p.finish(20s);
@@ -344,16 +347,16 @@ Finished run_once(std::string_view input, const Environment& environment, const 
 // (about one start in a few thousand): it ends with status 1 and, its own
 // messages being off, writes nothing. The program never ran; it always
 // writes something before any end of its own.
-bool runner_failed_to_start(const Finished& finished) {
-    return std::getenv("QUELVANE_TEST_RUNNER") != nullptr && finished.status == 1 && finished.output.empty() &&
+bool runner_failed_to_start(const Finished& finished, Build build) {
+    return build == Build::under_test && std::getenv("QUELVANE_TEST_RUNNER") != nullptr && finished.status == 1 && finished.output.empty() &&
            finished.error.empty();
 }
 
 Finished run_retried(std::string_view input, const Environment& environment, const Arguments& arguments,
-                     const std::optional<Redirection>& output) {
-    Finished finished = run_once(input, environment, arguments, output);
-    for (int retry = 0; retry < 3 && runner_failed_to_start(finished); ++retry)
-        finished = run_once(input, environment, arguments, output);
+                     const std::optional<Redirection>& output, Build build = Build::under_test) {
+    Finished finished = run_once(input, environment, arguments, output, build);
+    for (int retry = 0; retry < 3 && runner_failed_to_start(finished, build); ++retry)
+        finished = run_once(input, environment, arguments, output, build);
     return finished;
 }
 
@@ -375,6 +378,10 @@ std::string described(const Finished& finished) {
 
 Finished run_command(const Arguments& arguments, const Environment& environment) {
     return run("", environment, arguments);
+}
+
+Finished run_command(Build build, const Arguments& arguments, const Environment& environment) {
+    return run_retried("", environment, arguments, std::nullopt, build);
 }
 
 }  // namespace test

@@ -27,6 +27,12 @@ struct Finished {
 // start of the output.
 std::string described(const Finished& finished);
 
+// Which build a run starts.
+enum class Build {
+    under_test,  // binary(), by QUELVANE_TEST_RUNNER when that is set
+    native,      // the one built with the tests, run as it is
+};
+
 // Feeds input through a pipe, closes it, and collects everything written.
 Finished run(std::string_view input, const Environment& environment, const Arguments& arguments = {});
 
@@ -42,6 +48,7 @@ Finished run_redirected(const Redirection& output, std::string_view input, const
 
 // A command line with nothing on standard input.
 Finished run_command(const Arguments& arguments, const Environment& environment = {"LC_ALL=C.UTF-8"});
+Finished run_command(Build build, const Arguments& arguments, const Environment& environment = {"LC_ALL=C.UTF-8"});
 
 // Which standard streams are pipes instead of the terminal.
 struct Pipes {
@@ -53,7 +60,7 @@ public:
     // Pipes for standard input, output and error, in a session of its own;
     // standard output as redirected instead, when it is.
     static Process piped(const Environment& environment, const Arguments& arguments = {},
-                         const std::optional<Redirection>& output = {});
+                         const std::optional<Redirection>& output = {}, Build build = Build::under_test);
     // A pseudo-terminal of 80 by 25 as controlling terminal and standard
     // streams, except those that are pipes. The program runs in the
     // foreground as a shell runs it; when it ends, the shell reports on the
@@ -117,9 +124,12 @@ bool have_command(const std::string& name);
 // The program under test: the built one, or QUELVANE_TEST_PROGRAM, run by
 // QUELVANE_TEST_RUNNER when that is set (wine for a Windows build).
 std::string binary();
+// Whether that is another build than the native one (a Windows one, say).
+bool testing_another_build();
 
 // Replaces the calling (child) process with the program under test.
-[[noreturn]] void exec_program(const Environment& environment, const Arguments& arguments = {});
+[[noreturn]] void exec_program(const Environment& environment, const Arguments& arguments = {},
+                               Build build = Build::under_test);
 
 }  // namespace test
 

@@ -2,9 +2,7 @@
 // and the bytes each kind of terminal gets.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
 #include <regex>
 #include <sstream>
@@ -12,8 +10,7 @@
 #include <vector>
 
 #include "filter/table.h"
-#include "encodings.h"
-#include "locales.h"
+#include "output_encodings.h"
 #include "process.h"
 #include "texts.h"
 
@@ -21,13 +18,16 @@ namespace {
 
 using namespace test;
 
-const Environment narrow = {"LC_ALL=C.UTF-8"};
-const Environment narrow_said = {"LC_ALL=C.UTF-8", "QUELVANE_AMBIWIDTH=1"};
-const Environment wide = {"LC_ALL=C.UTF-8", "QUELVANE_AMBIWIDTH=2"};
-const Environment cp932 = {"LC_ALL=ja_JP.CP932"};
-const Environment cp932_narrow_said = {"LC_ALL=ja_JP.CP932", "QUELVANE_AMBIWIDTH=1"};
-const Environment shift_jis = {"LC_ALL=ja_JP.SJIS"};
+const Environment& narrow = utf8_narrow.environment;
+const Environment& wide = utf8_wide.environment;
 
+// The tests of the report's bytes in each output mode.
+class EncodedReport : public testing::TestWithParam<OutputEncoding> {};
+
+INSTANTIATE_TEST_SUITE_P(Encodings, EncodedReport,
+                         testing::Values(utf8_wide, utf8_narrow, utf8_narrow_said, cp932, cp932_narrow_said,
+                                         shift_jis),
+                         encoding_name);
 
 // A transcript: the banner, the questions asked, the report.
 std::string transcript(std::string_view asked, const std::string& report) {
@@ -51,29 +51,16 @@ const Worked worked[] = {
     {"3 2 9 4 0.001 0.00159\n", transcript("TKOPCN", report_highpass_giga_tera)},
 };
 
-TEST(Report, WorkedExamplesInUtf8) {
+TEST_P(EncodedReport, WorkedExamples) {
+    const OutputEncoding& e = GetParam();
+    SKIP_WITHOUT_LOCALE_OF(e);
     for (const Worked& w : worked) {
-        EXPECT_EQ(run(w.answers, wide).output, w.transcript) << w.answers;
-        EXPECT_EQ(run(w.answers, narrow).output, filled(w.transcript)) << w.answers;
-        EXPECT_EQ(run(w.answers, narrow_said).output, filled(w.transcript)) << w.answers;
-    }
-}
-
-TEST(Report, WorkedExamplesInCodePage932) {
-    SKIP_WITHOUT_CP932_LOCALE();
-    for (const Worked& w : worked) {
-        // The setting does not matter: every double-byte character is two columns there.
-        EXPECT_EQ(run(w.answers, cp932).output, to_cp932(w.transcript)) << w.answers;
-        EXPECT_EQ(run(w.answers, cp932_narrow_said).output, to_cp932(w.transcript)) << w.answers;
-    }
-}
-
-TEST(Report, WorkedExamplesInPlainShiftJis) {
-    SKIP_WITHOUT_LOCALE("ja_JP.SJIS", "SHIFT_JIS");
-    for (const Worked& w : worked) {
-        const std::string expected = to_shift_jis(w.transcript);
-        EXPECT_EQ(run(w.answers, shift_jis).output, expected) << w.answers;
-        EXPECT_EQ(expected.find("\x87\x91"), std::string::npos);
+        const std::string expected = e.drawn(w.transcript);
+        EXPECT_EQ(run(w.answers, e.environment).output, expected) << w.answers;
+        // Plain Shift_JIS has no 0x8791: it writes ≡ as 0x81DF.
+        if (e.drawn == to_shift_jis) {
+            EXPECT_EQ(expected.find("\x87\x91"), std::string::npos);
+        }
     }
 }
 
@@ -138,35 +125,28 @@ std::vector<int> expected_widths(int n) {
     return widths;
 }
 
-TEST(Report, EveryDesignHasTheLayoutInUtf8) {
-    for (const Design& d : every_design()) {
-        const Finished plain_run = run(d.answers(), wide), fill_run = run(d.answers(), narrow);
-        const std::vector<std::string> plain = report_lines(plain_run.output);
-        const std::vector<std::string> fill = report_lines(fill_run.output);
-        const std::vector<int> widths = expected_widths(d.order);
-        ASSERT_EQ(plain.size(), widths.size()) << d.name() << ": " << described(plain_run);
-        ASSERT_EQ(fill.size(), widths.size()) << d.name() << ": " << described(fill_run);
-        for (size_t i = 0; i < widths.size(); ++i) {
-            EXPECT_EQ(columns(plain[i], 2), widths[i]) << d.name() << ", line " << i + 1;
-            EXPECT_EQ(columns(fill[i], 1), widths[i]) << d.name() << ", line " << i + 1;
-            EXPECT_EQ(filled(plain[i]), fill[i]) << d.name() << ", line " << i + 1;
-        }
-    }
-}
+// Every line as wide as the design's, both on the terminal of the mode and
+// in plain UTF-8 on a terminal that draws ambiguous characters wide, and the
+// same text in both.
+class ReportBesidePlainUtf8 : public testing::TestWithParam<OutputEncoding> {};
 
-TEST(Report, EveryDesignHasTheLayoutInCodePage932) {
-    SKIP_WITHOUT_CP932_LOCALE();
+INSTANTIATE_TEST_SUITE_P(Encodings, ReportBesidePlainUtf8, testing::Values(utf8_narrow, cp932, shift_jis),
+                         encoding_name);
+
+TEST_P(ReportBesidePlainUtf8, EveryDesignHasTheLayout) {
+    const OutputEncoding& e = GetParam();
+    SKIP_WITHOUT_LOCALE_OF(e);
     for (const Design& d : every_design()) {
-        const Finished bytes_run = run(d.answers(), cp932), plain_run = run(d.answers(), wide);
+        const Finished bytes_run = run(d.answers(), e.environment), plain_run = run(d.answers(), wide);
         const std::vector<std::string> bytes = report_lines(bytes_run.output);
         const std::vector<std::string> plain = report_lines(plain_run.output);
         const std::vector<int> widths = expected_widths(d.order);
         ASSERT_EQ(bytes.size(), widths.size()) << d.name() << ": " << described(bytes_run);
         ASSERT_EQ(plain.size(), widths.size()) << d.name() << ": " << described(plain_run);
         for (size_t i = 0; i < widths.size(); ++i) {
-            // Every character takes as many columns as it has bytes.
-            EXPECT_EQ(static_cast<int>(bytes[i].size()), widths[i]) << d.name() << ", line " << i + 1;
-            EXPECT_EQ(to_cp932(plain[i]), bytes[i]) << d.name() << ", line " << i + 1;
+            EXPECT_EQ(drawn_columns(utf8_wide, plain[i]), widths[i]) << d.name() << ", line " << i + 1;
+            EXPECT_EQ(drawn_columns(e, bytes[i]), widths[i]) << d.name() << ", line " << i + 1;
+            EXPECT_EQ(e.drawn(plain[i]), bytes[i]) << d.name() << ", line " << i + 1;
         }
     }
 }
