@@ -1,62 +1,91 @@
-// Trials per second of the Monte Carlo analysis as the command line runs
-// it: every part of every build drawn, the build's cascade made from its
-// parts, its figures (cutoff shift, pass-band deviation, each section's f0
-// and Q), and their percentiles, for Butterworth low-pass designs of orders
-// 2, 5 and 10 (1 kHz, 10 kOhm; capacitors within 5 %, resistors within 1 %,
-// uniform), 10,000 trials at a time, on one core and on all. Beside it the
-// plain baseline: the same builds measured the long way (deviation_of and
-// figures_of), on one core. How to build and run it: bench/CMakeLists.txt.
+// The Monte Carlo analysis as the command line runs it, for a 10th-order
+// Butterworth low-pass design (1 kHz, 10 kOhm; capacitors within 5 %,
+// resistors within 1 %, uniform), each beside a plain baseline:
+//
+// - the response's band, --points=10000 (40,001 frequencies) of 10,000
+//   builds on all cores, in build-frequencies a second; beside it the
+//   plain way, a build and a frequency at a time (magnitude_db_at, its
+//   logarithm at every point, the percentiles on one thread), over fewer
+//   frequencies;
+// - a million builds' figures (each section's f0 and Q, the cutoff shift,
+//   the pass band) and their percentiles, on one core and on all; beside
+//   them the same builds measured the long way (deviation_of and
+//   figures_of), on one core.
+//
+// How to build and run it: bench/CMakeLists.txt.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "analysis/response.h"
+#include "tolerances/draw.h"
+#include "tolerances/measure.h"
 #include "tolerances/montecarlo.h"
-#include "tolerances/random.h"
 
 namespace {
 
 using namespace quelvane;
 
-constexpr long trials = 10000;
+const Design butterworth10 = *synthesized({Family::butterworth, Kind::lowpass, 10, 1000.0f, 10000.0f});
 
-Design butterworth_lowpass(int order) { return *synthesized({Family::butterworth, Kind::lowpass, order, 1000.0f, 10000.0f}); }
-
-void montecarlo(benchmark::State& state) {
-    const Design exact = butterworth_lowpass(static_cast<int>(state.range(0)));
+Trials trials_of(long count, int threads) {
     Trials t;
-    t.count = trials;
-    t.threads = static_cast<int>(state.range(1));
-    for (auto _ : state) benchmark::DoNotOptimize(run_monte_carlo(exact, exact, t, {}));
-    state.SetItemsProcessed(state.iterations() * trials);
-    state.SetLabel(state.range(1) == 1 ? "1 thread" : "all threads");
+    t.count = count;
+    t.threads = threads;
+    return t;
 }
 
-// The baseline: one build at a time through the general code.
-void long_way(benchmark::State& state) {
-    const Design exact = butterworth_lowpass(static_cast<int>(state.range(0)));
-    constexpr long builds = 200;
+void response_band(benchmark::State& state) {
+    const Trials trials = trials_of(10000, 0);
+    const std::vector<double> hz = sweep_of(1000, 10000);
+    for (auto _ : state) benchmark::DoNotOptimize(band_of(butterworth10, trials, hz, false));
+    state.SetItemsProcessed(state.iterations() * trials.count * static_cast<long>(hz.size()));
+    state.SetLabel("10000 builds x 40001 frequencies, all cores");
+}
+
+// The plain way, over 41 frequencies.
+void response_band_plain(benchmark::State& state) {
+    const Trials trials = trials_of(10000, 1);
+    const std::vector<double> hz = sweep_of(1000, 10);
     for (auto _ : state) {
-        for (long i = 0; i < builds; ++i) {
-            Design d = exact;
-            std::uint16_t part = 0;
-            for (int s = 0; s < d.count; ++s)
-                for (Part* p : {&d.sections[s].series[0], &d.sections[s].series[1], &d.sections[s].computed[0],
-                                &d.sections[s].computed[1]})
-                    p->value *= part_factor(Distribution::uniform, p->resistor() ? 0.01 : 0.05,
-                                            Stream{1, static_cast<std::uint32_t>(i), part++});
-            benchmark::DoNotOptimize(deviation_of(d, exact));
-            for (int s = 0; s < d.count; ++s) benchmark::DoNotOptimize(figures_of(d.sections[s]));
+        std::vector<Cascade> builds;
+        for (long i = 0; i < trials.count; ++i)
+            builds.push_back(cascade_of(drawn(butterworth10, trials, static_cast<std::size_t>(i))));
+        std::vector<double> db(builds.size());
+        for (const double f : hz) {
+            for (std::size_t i = 0; i < builds.size(); ++i) db[i] = magnitude_db_at(builds[i], f);
+            benchmark::DoNotOptimize(percentiles_of(db));
         }
     }
-    state.SetItemsProcessed(state.iterations() * builds);
+    state.SetItemsProcessed(state.iterations() * trials.count * static_cast<long>(hz.size()));
+    state.SetLabel("10000 builds x 41 frequencies, one core");
 }
 
-// {order, threads}: 0 threads for all of the machine's.
-BENCHMARK(montecarlo)
-    ->ArgNames({"order", "threads"})
-    ->ArgsProduct({{2, 5, 10}, {1, 0}})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(long_way)->ArgName("order")->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond);
+void million_trials(benchmark::State& state) {
+    const Trials trials = trials_of(1000000, static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(run_monte_carlo(butterworth10, butterworth10, trials, {}));
+    state.SetItemsProcessed(state.iterations() * trials.count);
+    state.SetLabel(state.range(0) == 1 ? "one core" : "all cores");
+}
+
+// The long way, over 200 builds.
+void million_trials_plain(benchmark::State& state) {
+    const Trials trials = trials_of(200, 1);
+    for (auto _ : state)
+        for (long i = 0; i < trials.count; ++i) {
+            const Design d = drawn(butterworth10, trials, static_cast<std::size_t>(i));
+            benchmark::DoNotOptimize(deviation_of(d, butterworth10));
+            for (int s = 0; s < d.count; ++s) benchmark::DoNotOptimize(figures_of(d.sections[s]));
+        }
+    state.SetItemsProcessed(state.iterations() * trials.count);
+    state.SetLabel("the long way, 200 builds, one core");
+}
+
+BENCHMARK(response_band)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(response_band_plain)->Unit(benchmark::kMillisecond);
+// 0 threads for all of the machine's.
+BENCHMARK(million_trials)->ArgName("threads")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(million_trials_plain)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

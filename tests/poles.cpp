@@ -18,12 +18,17 @@ Poles roots(const std::vector<double>& coefficients) {
     double scale = std::pow(std::abs(monic[0]), 1.0 / degree);
     Poles z(degree);
     for (int i = 0; i < degree; ++i) z[i] = scale * std::polar(1.0, 0.4 + 2 * std::numbers::pi * i / degree);
-    for (int iteration = 0; iteration < 2000; ++iteration) {
+    // A sweep that moves no root leaves every later one the same: the end.
+    bool moved = true;
+    for (int iteration = 0; iteration < 2000 && moved; ++iteration) {
+        moved = false;
         for (int i = 0; i < degree; ++i) {
             Complex d = 1;
             for (int j = 0; j < degree; ++j)
                 if (j != i) d *= z[i] - z[j];
-            z[i] -= value(z[i]) / d;
+            const Complex next = z[i] - value(z[i]) / d;
+            moved = moved || next != z[i];
+            z[i] = next;
         }
     }
     return z;

@@ -9,22 +9,11 @@
 
 #include "numeric/elementary.h"
 #include "numeric/logarithm.h"
+#include "tolerances/clones.h"
 
 namespace quelvane {
 
 namespace {
-
-// Where the C library picks among versions of a function at start-up
-// (glibc's ifunc, on x86-64), the pass band's loops have a version for
-// AVX2 too, twice as wide. Its operations are the same, point by point, so
-// are its results, to the bit.
-#if defined(__x86_64__) && defined(__GLIBC__) && (defined(__GNUC__) || defined(__clang__))
-#define QUELVANE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#define QUELVANE_INLINE_IN_CLONES [[gnu::always_inline]] inline
-#else
-#define QUELVANE_VECTOR_CLONES
-#define QUELVANE_INLINE_IN_CLONES inline
-#endif
 
 // 10^(1/200), correctly rounded: the step of both of deviation_of's sweeps,
 // here without the library's pow, whose last bit may differ by platform.

@@ -21,4 +21,10 @@ struct Percentiles {
 // The 5th, 50th and 95th percentiles, as percentile gives them.
 Percentiles percentiles_of(std::span<double> values);
 
+// percentiles_of the powers' decibels (10 log10 of each), to the bit,
+// with three logarithms instead of one a value: the powers' own
+// percentiles in decibels. The powers are power ratios, not negative; it
+// reorders them.
+Percentiles decibel_percentiles_of(std::span<double> powers);
+
 }  // namespace quelvane
