@@ -40,9 +40,11 @@ void Progress::show(double fraction) {
     if (!terminal_) return;
     const Clock::time_point now = Clock::now();
     if (now - start_ < first_after || (shown_ && now - last_ < between)) return;
+    const int percent = fraction <= 0 ? 0 : fraction >= 1 ? 100 : static_cast<int>(fraction * 100);
+    if (percent == percent_) return;
     last_ = now;
     shown_ = true;
-    const int percent = fraction <= 0 ? 0 : fraction >= 1 ? 100 : static_cast<int>(fraction * 100);
+    percent_ = percent;
     put("\rquelvane: " + std::to_string(percent) + " % done");
 }
 

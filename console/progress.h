@@ -22,6 +22,7 @@ private:
     bool terminal_;
     std::chrono::steady_clock::time_point start_, last_;
     bool shown_ = false;
+    int percent_ = -1;  // the one on the line
 };
 
 }  // namespace quelvane::console

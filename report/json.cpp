@@ -70,6 +70,7 @@ Json monte_carlo_json(const Result& r) {
     j["resistor_tolerance"] = t.resistor_tolerance;
     j["capacitor_tolerance"] = t.capacitor_tolerance;
     j["cutoff_shift_percent"] = spread_json(mc.cutoff_shift, 100);
+    j["f3db_shift_percent"] = spread_json(mc.f3db_shift, 100);
     j["passband_deviation_db"] = spread_json(mc.passband_db, 1);
     if (r.limits.stopband.given) j["stopband_met_percent"] = six_digits_of(mc.stopband_share * 100);
     if (r.limits.passband_db >= 0) j["passband_met_percent"] = six_digits_of(mc.passband_share * 100);

@@ -306,7 +306,7 @@ Text spread_decibels(double db) {
 
 // A figure's 5th, 50th and 95th percentiles over the random builds.
 void write_spread(std::string_view section, std::string_view figure, const Percentiles& p, Text (*shown)(double)) {
-    constexpr int figure_at = 9, p5_at = 21, p50_at = 35, p95_at = 49;
+    constexpr int figure_at = 9, p5_at = 23, p50_at = 37, p95_at = 51;
     Line line;
     line.add_ascii(section).to(figure_at).add_ascii(figure).to(p5_at).add(shown(p.p5).view());
     line.apart(p50_at).add(shown(p.p50).view()).apart(p95_at).add(shown(p.p95).view());
@@ -324,13 +324,13 @@ void write_monte_carlo(const Result& r) {
     title.add_ascii("seed ").append_ascii(std::to_string(t.seed));
     title.write();
     Line head;
-    head.add_ascii("Section").to(9).add_ascii("Change").to(21).add_ascii("5 %").to(35).add_ascii("50 %").to(49).add_ascii("95 %");
+    head.add_ascii("Section").to(9).add_ascii("Change").to(23).add_ascii("5 %").to(37).add_ascii("50 %").to(51).add_ascii("95 %");
     head.write();
     for (int i = 0; i < r.built.count; ++i) {
         write_spread(std::to_string(i + 1), "f0", mc.f0_change[i], spread_percent);
         write_spread("", "Q", mc.q_change[i], spread_percent);
     }
-    write_spread("Filter", "cutoff", mc.cutoff_shift, spread_percent);
+    write_spread("Filter", "-3 dB point", mc.f3db_shift, spread_percent);
     write_spread("", "pass band", mc.passband_db, spread_decibels);
     const Limits& limits = r.limits;
     if (limits.stopband.given) {

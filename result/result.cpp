@@ -154,13 +154,19 @@ Result result_of(const Study& study) {
     r.analysis = analysed(r.built, study.choice.exact() ? nullptr : &r.exact, analysis_needs(needs, study.trials));
     if (study.limits.stopband.given) r.stopband_reached_db = attenuation_db(r.built, study.limits.stopband.hz);
     const bool builds = study.trials.count > 0;
-    if (builds && needs.monte_carlo) r.monte_carlo = run_monte_carlo(r.exact, r.built, r.trials, r.limits);
+    const bool figures = builds && needs.monte_carlo, band = builds && needs.band;
+    // The builds' figures and their band take about alike a build and a
+    // frequency each: the progress told weighs them so.
+    const double figures_weight = figures ? 1 : 0;
+    const double band_weight = band ? static_cast<double>(study.points_per_decade) * 4 / pass_band_points : 0;
+    Steps steps(study.progress, figures_weight + band_weight);
+    if (figures) r.monte_carlo = run_monte_carlo(r.exact, r.built, r.trials, r.limits, steps.next(figures_weight));
     if (needs.sweep) r.curves = curves_of(r.built, r.compared(), study.points_per_decade, needs.delay_peaks);
-    if (builds && needs.band) {
+    if (band) {
         std::vector<double> hz;
         hz.reserve(r.curves.points.size());
         for (const CurvePoint& p : r.curves.points) hz.push_back(p.hz);
-        r.band = band_of(r.built, r.trials, hz, needs.band_delay);
+        r.band = band_of(r.built, r.trials, hz, needs.band_delay, steps.next(band_weight));
     }
     return r;
 }

@@ -2,12 +2,11 @@
 // what it must do, its random builds, and which figures its output needs.
 #pragma once
 
-#include <functional>
-
 #include "analysis/limits.h"
 #include "analysis/response.h"
 #include "filter/requirements.h"
 #include "parts/series.h"
+#include "tolerances/blocks.h"
 #include "tolerances/trials.h"
 
 namespace quelvane {
@@ -40,9 +39,9 @@ struct Study {
     Trials trials;  // no builds for a count of 0
     int points_per_decade = default_points_per_decade;  // of the sweep
     Needs needs;
-    // Told, on the calling thread, how much of a long computation is done
-    // (0 to 1); may be empty.
-    std::function<void(double)> progress;
+    // Told, on the calling thread, how much of a long computation is done;
+    // may be empty.
+    Progress progress;
 };
 
 }  // namespace quelvane

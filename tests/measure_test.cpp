@@ -41,7 +41,7 @@ protected:
                     const Point point{family, kind, order, order % 2 == 0 ? 1000.0 : 2200.0,
                                     kind == Kind::lowpass ? 10e3 : 4.7e-9};
                     const Design exact = test::exact_design(family, kind, order, point.cutoff_hz, point.equal);
-                    const Yardstick yardstick = yardstick_of(cascade_of(exact));
+                    const Yardstick yardstick = yardstick_of(cascade_of(exact), exact.cutoff_hz);
                     for (double tolerance : {0.0, 0.01, 0.05, 0.3})
                         for (std::uint32_t trial = 0; trial < (tolerance == 0 ? 1u : 3u); ++trial) {
                             const Design build = test::random_build(exact, tolerance, 1, trial);
@@ -114,7 +114,7 @@ TEST(MeasureThreePoles, ThreeRealPolesAreTakenAsFiguresOfTakesThem) {
         const Figures reference = figures_of(exact.sections[0]);
         const Figures slow = figures_of(build.sections[0], 0, &reference);
         ASSERT_LT(slow.q, 0.5);
-        const Figures fast = measured(yardstick_of(cascade_of(exact)), cascade_of(build)).sections[0];
+        const Figures fast = measured(yardstick_of(cascade_of(exact), exact.cutoff_hz), cascade_of(build)).sections[0];
         const std::string name = std::string(c.kind == Kind::lowpass ? "low-pass " : "high-pass ") +
                                  std::to_string(c.factors[0]) + " " + std::to_string(c.factors[1]) + " " +
                                  std::to_string(c.factors[2]);

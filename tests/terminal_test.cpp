@@ -310,3 +310,27 @@ TEST(Terminal, AClosedOutputIsNotTheTerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long run tells how far it has come on standard error, when that is a
+// terminal, and clears the line before it ends; a pipe gets none of it.
+TEST(Terminal, ALongRunShowsItsProgressOnTheTerminalOnly) {
+    const Arguments long_run = {"--butterworth", "--lowpass", "-n", "2", "-f", "1k", "-R", "10k",
+                                "--trials=2000000", "--threads=1", "--format=json"};
+    Process p = Process::on_terminal(asking, {.output = true}, long_run);
+    EXPECT_EQ(p.finish(60s), 0);
+    // What the program wrote on the terminal, before the shell's report.
+    std::string shown = p.terminal_output.substr(0, p.terminal_output.find("\n<<status="));
+    if (shown.ends_with("\r")) shown.pop_back();
+    EXPECT_TRUE(shown.starts_with("\rquelvane: ")) << shown;
+    EXPECT_NE(shown.find(" % done\rquelvane: "), std::string::npos) << shown;
+    EXPECT_TRUE(shown.ends_with(" % done\r                        \r")) << shown;
+    EXPECT_TRUE(p.output.starts_with("{")) << p.output.substr(0, 40);
+    const Finished piped = run_command(long_run);
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.error, "");
+    EXPECT_EQ(piped.output, p.output);
+}
+
+}  // namespace

@@ -120,7 +120,7 @@ Prepared prepared(const Cascade& c) {
 }
 
 // |H(jx)|^2 at u = x^2.
-double power_at(const Prepared& p, double u) {
+double power_at_u(const Prepared& p, double u) {
     const Monomial& m = p.numerator;
     double n = 1, d = 1;
     if (m.all) {
@@ -199,7 +199,7 @@ double rises_beyond(const NormForm& d, bool reversed) {
 // rising): there the points that reach the level all come after those
 // that do not, and a search finds the first that does as a scan from the
 // start would. None unless each numerator is the plain low- or high-pass one.
-int monotone_points(const Yardstick& y, const Prepared& b, bool lowpass, double scale_hz) {
+int monotone_points(const Edge& e, const Prepared& b, bool lowpass, double scale_hz) {
     if (!b.numerator.all || b.numerator.power != (lowpass ? 0 : b.order)) return 0;
     double beyond = -infinity;
     for (int s = 0; s < b.count; ++s) {
@@ -212,7 +212,7 @@ int monotone_points(const Yardstick& y, const Prepared& b, bool lowpass, double 
     const double bound = beyond + 1e-9 * std::abs(beyond);
     // t falls along the sweep, for both kinds.
     const auto t_at = [&](int i) {
-        const double x = y.edge_hz[static_cast<std::size_t>(i)] / scale_hz;
+        const double x = e.hz[static_cast<std::size_t>(i)] / scale_hz;
         return lowpass ? x * x : 1 / (x * x);
     };
     int inside = 0, outside = edge_steps;
@@ -259,12 +259,12 @@ Reached galloped(const At& at, int count, int guess) {
 }
 
 template <class Excess>
-Reached first_reaching(const Yardstick& y, const Prepared& b, bool lowpass, double scale_hz, const Excess& excess) {
-    const auto at = [&](int i) { return excess(y.edge_hz[static_cast<std::size_t>(i)]); };
-    const int monotone = monotone_points(y, b, lowpass, scale_hz);
+Reached first_reaching(const Edge& e, const Prepared& b, bool lowpass, double scale_hz, const Excess& excess) {
+    const auto at = [&](int i) { return excess(e.hz[static_cast<std::size_t>(i)]); };
+    const int monotone = monotone_points(e, b, lowpass, scale_hz);
     double at_before = 0;
     if (monotone > 0) {
-        const Reached r = galloped(at, monotone, std::clamp(y.exact_edge_step, 0, monotone - 1));
+        const Reached r = galloped(at, monotone, std::clamp(e.exact_step, 0, monotone - 1));
         if (r.first < monotone) return r;
         at_before = r.at_before;
     }
@@ -305,22 +305,30 @@ double crossing(const Excess& excess, double inner, double outer, double at_inne
 
 // deviation_of's edge: the first point of the sweep that reaches the
 // level, then the crossing between it and the point before.
-double edge_hz(const Yardstick& y, const Prepared& b, bool lowpass, double scale_hz) {
+// None where the build never reaches the level along the sweep.
+std::optional<double> edge_hz(const Edge& e, const Prepared& b, bool lowpass, double scale_hz) {
     const auto excess = [&](double hz) {
         const double x = hz / scale_hz;
-        return power_at(b, x * x) - y.level;
+        return power_at_u(b, x * x) - e.level;
     };
-    const Reached r = first_reaching(y, b, lowpass, scale_hz, excess);
+    const Reached r = first_reaching(e, b, lowpass, scale_hz, excess);
     // Only the sweep's last point is left: there, or nowhere.
     if (r.first == edge_steps) {
-        const double at_last = excess(y.edge_hz[edge_steps]);
-        if (at_last < 0) return std::numeric_limits<double>::quiet_NaN();
-        return crossing(excess, y.edge_hz[edge_steps], y.edge_hz[edge_steps - 1], at_last, r.at_before);
+        const double at_last = excess(e.hz[edge_steps]);
+        if (at_last < 0) return std::nullopt;
+        return crossing(excess, e.hz[edge_steps], e.hz[edge_steps - 1], at_last, r.at_before);
     }
-    const double inner = y.edge_hz[static_cast<std::size_t>(r.first)];
+    const double inner = e.hz[static_cast<std::size_t>(r.first)];
     if (r.first == 0) return inner;
-    const double outer = y.edge_hz[static_cast<std::size_t>(r.first - 1)];
+    const double outer = e.hz[static_cast<std::size_t>(r.first - 1)];
     return crossing(excess, inner, outer, r.at_first, r.at_before);
+}
+
+// The shift of an edge from the exact design's.
+std::optional<double> shift_of(const Edge& e, const Prepared& b, bool lowpass, double scale_hz) {
+    const std::optional<double> hz = edge_hz(e, b, lowpass, scale_hz);
+    if (!hz) return std::nullopt;
+    return *hz / e.from_hz - 1;
 }
 
 double ratio_distance(double a, double b) { return std::abs(math::log(a / b)); }
@@ -458,9 +466,9 @@ bool same_sections(const Cascade& a, const Cascade& b) {
 namespace {
 
 // deviation_of's pass band and the exact design's magnitudes there.
-void prepare_pass_band(Yardstick& y, const Prepared& exact) {
+void prepare_pass_band(Yardstick& y, const Prepared& exact, double cutoff_hz) {
     const bool low = y.exact.lowpass;
-    double hz = low ? y.cutoff_hz / 1000 : y.cutoff_hz * 1000;
+    double hz = low ? cutoff_hz / 1000 : cutoff_hz * 1000;
     for (double& u : y.pass_band_u) {
         const double x = hz / y.exact.scale_hz;
         u = x * x;
@@ -478,30 +486,34 @@ void prepare_pass_band(Yardstick& y, const Prepared& exact) {
     y.exact_power = exact.numerator.power;
 }
 
-// deviation_of's sweep toward the cutoff, its level, and where the exact
-// design reaches it.
-void prepare_edge(Yardstick& y, const Prepared& exact) {
-    const bool low = y.exact.lowpass;
-    const double scale_hz = y.exact.scale_hz;
-    const double x = y.cutoff_hz / scale_hz;
-    y.level = power_at(exact, x * x);
-    y.edge_hz[0] = low ? y.cutoff_hz * 10 : y.cutoff_hz / 10;
-    for (int i = 0; i < edge_steps; ++i) y.edge_hz[i + 1] = low ? y.edge_hz[i] / step : y.edge_hz[i] * step;
-    for (y.exact_edge_step = 0; y.exact_edge_step < edge_steps; ++y.exact_edge_step) {
-        const double edge_x = y.edge_hz[static_cast<std::size_t>(y.exact_edge_step)] / scale_hz;
-        if (power_at(exact, edge_x * edge_x) >= y.level) break;
+// deviation_of's sweep toward an edge from from_hz, and where the exact
+// design reaches the level.
+Edge edge_of(const Cascade& cascade, const Prepared& exact, double from_hz, double level) {
+    const bool low = cascade.lowpass;
+    const double scale_hz = cascade.scale_hz;
+    Edge e;
+    e.from_hz = from_hz;
+    e.level = level;
+    e.hz[0] = low ? from_hz * 10 : from_hz / 10;
+    for (int i = 0; i < edge_steps; ++i) e.hz[i + 1] = low ? e.hz[i] / step : e.hz[i] * step;
+    for (e.exact_step = 0; e.exact_step < edge_steps; ++e.exact_step) {
+        const double x = e.hz[static_cast<std::size_t>(e.exact_step)] / scale_hz;
+        if (power_at_u(exact, x * x) >= level) break;
     }
+    return e;
 }
 
 }  // namespace
 
-Yardstick yardstick_of(const Cascade& exact) {
+Yardstick yardstick_of(const Cascade& exact, double cutoff_hz) {
     Yardstick y;
     y.exact = exact;
-    y.cutoff_hz = exact.scale_hz;
     const Prepared p = prepared(exact);
-    prepare_pass_band(y, p);
-    prepare_edge(y, p);
+    prepare_pass_band(y, p, cutoff_hz);
+    const double x = cutoff_hz / exact.scale_hz;
+    y.cutoff = edge_of(exact, p, cutoff_hz, power_at_u(p, x * x));
+    // The exact design's -3 dB point, as deviation_of finds it.
+    y.f3db = edge_of(exact, p, edge_at(exact, half_power, cutoff_hz).value_or(cutoff_hz), half_power);
     for (int s = 0; s < exact.count; ++s)
         y.figures[s] = figures_from_roots(exact.sections[s].denominator, exact.orders[s], exact.scale_hz, nullptr,
                                           &y.real_poles[s]);
@@ -514,8 +526,8 @@ Deviation deviation_measured(const Yardstick& yardstick, const Cascade& build) {
     if (same_sections(build, yardstick.exact)) return {};
     const Prepared b = prepared(build);
     Deviation d;
-    const double edge = edge_hz(yardstick, b, build.lowpass, build.scale_hz);
-    d.cutoff_shift = std::isnan(edge) ? std::nullopt : std::optional<double>(edge / yardstick.cutoff_hz - 1);
+    d.cutoff_shift = shift_of(yardstick.cutoff, b, build.lowpass, build.scale_hz);
+    d.f3db_shift = shift_of(yardstick.f3db, b, build.lowpass, build.scale_hz);
     d.pass_band_db = pass_band_db(yardstick, b);
     return d;
 }

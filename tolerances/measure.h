@@ -18,28 +18,38 @@ namespace quelvane {
 // points: pass_band_points, in design/response.h).
 constexpr int edge_steps = 400;
 
+// One of deviation_of's sweeps toward an edge of the pass band: from a
+// decade beyond from_hz, the frequency where the exact design reaches the
+// level, toward the pass band.
+struct Edge {
+    double from_hz = 0;
+    double level = 0;                          // a power ratio, |H|^2
+    std::array<double, edge_steps + 1> hz{};   // the sweep's frequencies, in its order
+    int exact_step = 0;                        // the first of them that the exact design reaches
+};
+
 // The exact design, prepared for measuring builds against it: made by
 // yardstick_of, then only read, so that any number of threads may measure
-// against one (about 25 kB). Magnitudes are kept as power ratios |H|^2,
+// against one (about 30 kB). Magnitudes are kept as power ratios |H|^2,
 // or as the products of the sections' |N(jx)|^2 and |D(jx)|^2, with x the
-// frequency over the design's cutoff and u = x^2.
+// frequency over the design's table cutoff and u = x^2.
 struct Yardstick {
     Cascade exact;
-    double cutoff_hz = 0;
-    double level = 0;  // the exact |H|^2 at the cutoff: where a build's cutoff is
+    Edge cutoff;  // the level the exact design has at its cutoff
+    Edge f3db;    // half the power, from the exact design's -3 dB point
     std::array<double, pass_band_points> pass_band_u{};  // x^2 at each point of the pass band
     std::array<double, pass_band_points> exact_numerators{}, exact_denominators{}, exact_reciprocals{};
     // When every exact numerator is c x^k alone, their product is constant u^power.
     bool exact_monomial = false;
     double exact_constant = 1;
     int exact_power = 0;
-    std::array<double, edge_steps + 1> edge_hz{};  // the sweep's frequencies, in its order
-    int exact_edge_step = 0;                       // the first of them that the exact design reaches
     Figures figures[most_sections];                // each exact section's, as figures_of gives them
     double real_poles[most_sections] = {};         // a three-pole section's real pole, in x
 };
 
-Yardstick yardstick_of(const Cascade& exact);
+// cutoff_hz is the cutoff the exact design is told from (its table's, or
+// the one given for its -3 dB point).
+Yardstick yardstick_of(const Cascade& exact, double cutoff_hz);
 
 struct Measured {
     Deviation deviation;              // as deviation_of(build, exact)

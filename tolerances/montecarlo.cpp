@@ -18,14 +18,15 @@ namespace {
 // not the parts'.
 double beyond_noise(double change) { return std::abs(change) < 1e-12 ? 0.0 : change; }
 
-constexpr int most_figures = 2 * most_sections + 2;
+constexpr int most_figures = 2 * most_sections + 3;
 
 // A build measured takes about three times as long as its share of the
 // figures' percentiles.
 constexpr double measure_weight = 3, percentile_weight = 1;
 
 // What the builds give, every figure a change from the exact design: each
-// section's f0 and Q, then the cutoff and the pass band, a column each, so
+// section's f0 and Q, then the cutoff, the -3 dB point and the pass band, a
+// column each, so
 // that only the sections there are take room and the percentiles are
 // selected where the figures are. The memory is left for the thread that
 // fills a part of it to touch first.
@@ -36,7 +37,7 @@ struct Outcomes {
     std::atomic<long> stop{0}, pass{0}, both{0};  // the builds that meet the stop band, the pass band, both
 
     Outcomes(std::size_t n, int sections)
-        : trials(n), figures(2 * sections + 2), values(new double[n * static_cast<std::size_t>(figures)]) {}
+        : trials(n), figures(2 * sections + 3), values(new double[n * static_cast<std::size_t>(figures)]) {}
     std::span<double> column(int figure) { return {values.get() + static_cast<std::size_t>(figure) * trials, trials}; }
     double share(const std::atomic<long>& count) const {
         return trials == 0 ? 0 : static_cast<double>(count.load()) / static_cast<double>(trials);
@@ -56,10 +57,14 @@ void measure_trials(const Yardstick& yardstick, const Design& built, const Trial
             put(2 * s, m.sections[s].f0_hz / yardstick.figures[s].f0_hz - 1);
             put(2 * s + 1, m.sections[s].q / yardstick.figures[s].q - 1);
         }
-        put(2 * count, m.deviation.cutoff_shift.value_or(std::numeric_limits<double>::quiet_NaN()));
-        put(2 * count + 1, m.deviation.pass_band_db);
+        // A build that never reaches a level has no such figure: NaN,
+        // which ranks above every number.
+        constexpr double none = std::numeric_limits<double>::quiet_NaN();
+        put(2 * count, m.deviation.cutoff_shift.value_or(none));
+        put(2 * count + 1, m.deviation.f3db_shift.value_or(none));
+        put(2 * count + 2, m.deviation.pass_band_db);
         const bool stop_met = !limits.stopband.given || -magnitude_db_at(build, limits.stopband.hz) >= limits.stopband.db;
-        const bool pass_met = limits.passband_db < 0 || o.column(2 * count + 1)[i] <= limits.passband_db;
+        const bool pass_met = limits.passband_db < 0 || o.column(2 * count + 2)[i] <= limits.passband_db;
         stop += stop_met;
         pass += pass_met;
         both += stop_met && pass_met;
@@ -73,7 +78,7 @@ void measure_trials(const Yardstick& yardstick, const Design& built, const Trial
 
 MonteCarlo run_monte_carlo(const Design& exact, const Design& built, const Trials& trials, const Limits& limits,
                            const Progress& progress) {
-    const Yardstick yardstick = yardstick_of(cascade_of(exact));
+    const Yardstick yardstick = yardstick_of(cascade_of(exact), exact.cutoff_hz);
     Outcomes o(static_cast<std::size_t>(trials.count), built.count);
     const unsigned threads = threads_of(trials);
     Steps steps(progress, measure_weight + percentile_weight);
@@ -95,7 +100,8 @@ MonteCarlo run_monte_carlo(const Design& exact, const Design& built, const Trial
         mc.q_change[s] = spreads[2 * s + 1];
     }
     mc.cutoff_shift = spreads[2 * built.count];
-    mc.passband_db = spreads[2 * built.count + 1];
+    mc.f3db_shift = spreads[2 * built.count + 1];
+    mc.passband_db = spreads[2 * built.count + 2];
     mc.stopband_share = o.share(o.stop);
     mc.passband_share = o.share(o.pass);
     mc.yield = o.share(o.both);
