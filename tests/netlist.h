@@ -34,7 +34,9 @@ struct NetlistNoise {
 // block's body.
 std::string netlist_of(const FilterCircuit& filter, const std::string& control, const NetlistNoise& noise = {});
 
-// ngspice's Boltzmann constant, which its resistors' noise is of.
-constexpr double spice_boltzmann = 1.3806226e-23;
+// ngspice's Boltzmann constant, which its resistors' noise is of: in
+// ngspice-39 CODATA 2014's, not the 1.3806226e-23 of older SPICEs, as its
+// own figure for a resistor's noise shows.
+constexpr double spice_boltzmann = 1.38064852e-23;
 
 }  // namespace test
