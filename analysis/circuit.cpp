@@ -83,6 +83,23 @@ void add_section(Circuit& c, const Section& s, int index, int in) {
     c.nodes = o + 1;
 }
 
+// The entries of the band that an op-amp or the parts give, and those the
+// elimination fills in.
+void set_pattern(Circuit& c) {
+    constexpr int band = Circuit::band;
+    for (int i = 0; i < c.nodes; ++i)
+        for (int d = 0; d <= 2 * band; ++d)
+            c.pattern[i][d] = c.conductance[i][d] != 0 || c.capacitance[i][d] != 0 || (d == band);
+    // The op-amp's own entry, beside its diagonal.
+    for (int i = 0; i < c.count; ++i) c.pattern[c.output[i]][c.plus[i] - c.output[i] + band] = true;
+    for (int k = 0; k < c.nodes; ++k)
+        for (int i = k + 1; i <= k + band; ++i) {
+            if (!c.pattern[i][k - i + band]) continue;
+            for (int j = k + 1; j <= k + band; ++j)
+                if (c.pattern[k][j - k + band]) c.pattern[i][j - i + band] = true;
+        }
+}
+
 // The gain and its derivative in s on the imaginary axis.
 Dual solved_at(const Circuit& c, double hz) {
     Equations<Dual> e;
@@ -185,6 +202,7 @@ Circuit circuit_of(const Design& design) {
         add_section(c, design.sections[i], i, in);
         in = c.output[i];
     }
+    set_pattern(c);
     return c;
 }
 

@@ -43,6 +43,9 @@ struct Circuit {
     double conductance[most_nodes][2 * band + 1] = {};
     double capacitance[most_nodes][2 * band + 1] = {};
     int section_of_output[most_nodes] = {};  // -1 for a node that is no output
+    // Where the band's L and U have entries at all (the rows past the last
+    // node have none), for an elimination that skips the others.
+    bool pattern[most_nodes + band][2 * band + 1] = {};
     int terms[most_nodes][3] = {};
     int term_count[most_nodes] = {};
     // The first series part, from the input to the first node.

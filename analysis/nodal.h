@@ -48,16 +48,77 @@ inline Dual reciprocal(Dual a) {
     return {r, -(a.slope * r * r)};
 }
 
-inline Complex value_of(Complex z) { return z; }
-inline Complex value_of(Dual d) { return d.value; }
+// Two complex numbers at once, lane by lane, with std::complex's own
+// formulas: two frequencies solved side by side in the vector registers
+// every x86-64 has, their chains of dependent steps overlapping (four
+// lanes, emulated in pairs of registers, run slower). Each lane's
+// operations are IEEE operations as a lone number's are, so the same bits.
+constexpr int lanes = 2;
+#if defined(__GNUC__) && !defined(QUELVANE_PLAIN_PACK)
+using Pack = double __attribute__((vector_size(lanes * sizeof(double))));
+#else
+struct Pack {
+    double v[lanes] = {};
+    double& operator[](int i) { return v[i]; }
+    double operator[](int i) const { return v[i]; }
+};
+#define QUELVANE_PACK_OPERATOR(op)                                               \
+    inline Pack operator op(Pack a, Pack b) {                                    \
+        for (int i = 0; i < lanes; ++i) a.v[i] = a.v[i] op b.v[i];               \
+        return a;                                                                \
+    }                                                                            \
+    inline Pack operator op(Pack a, double k) {                                  \
+        for (int i = 0; i < lanes; ++i) a.v[i] = a.v[i] op k;                    \
+        return a;                                                                \
+    }                                                                            \
+    inline Pack operator op(double k, Pack a) {                                  \
+        for (int i = 0; i < lanes; ++i) a.v[i] = k op a.v[i];                    \
+        return a;                                                                \
+    }
+QUELVANE_PACK_OPERATOR(+)
+QUELVANE_PACK_OPERATOR(-)
+QUELVANE_PACK_OPERATOR(*)
+QUELVANE_PACK_OPERATOR(/)
+#undef QUELVANE_PACK_OPERATOR
+inline Pack operator-(Pack a) { return 0.0 - a; }
+inline Pack& operator+=(Pack& a, Pack b) { return a = a + b; }
+#endif
 
+inline Pack broadcast(double x) { return Pack{} + x; }
+
+struct Batch {
+    Pack re, im;  // Batch{} is zero; an array of them is left unset
+};
+
+inline Batch operator+(const Batch& a, const Batch& b) { return {a.re + b.re, a.im + b.im}; }
+inline Batch operator-(const Batch& a, const Batch& b) { return {a.re - b.re, a.im - b.im}; }
+inline Batch operator*(const Batch& a, const Batch& b) {
+    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+inline Batch operator*(const Batch& a, double k) { return {a.re * k, a.im * k}; }
+inline Batch operator+(const Batch& a, double k) { return {a.re + k, a.im}; }
+inline Batch& operator+=(Batch& a, const Batch& b) { return a = a + b; }
+inline Batch& operator-=(Batch& a, const Batch& b) { return a = a - b; }
+// One division a lane, where std::complex has two.
+inline Batch reciprocal(const Batch& a) {
+    const Pack inverse = 1.0 / (a.re * a.re + a.im * a.im);
+    return {a.re * inverse, -a.im * inverse};
+}
+
+// Left unset where a solve does not read them: zeroing them costs as much
+// as the hot solve's arithmetic.
 template <class T>
 struct Equations {
     int n = 0;
-    T at[most_nodes][width] = {};
-    T rho[most_sections] = {};  // each output row's weight of its currents
-    T input = {};               // the right side, at the first node, for a unit input
-    T inverse[most_nodes] = {};  // the pivots' reciprocals, once factored
+    // Past the last node, rows of the identity: the elimination's inner
+    // loops then run a fixed band's length, which the compiler unrolls.
+    T at[most_nodes + band][width];
+    T rho[most_sections];  // each output row's weight of its currents
+    T input;               // the right side, at the first node, for a unit input
+    T inverse[most_nodes];  // the pivots' reciprocals, once factored
+    const bool (*pattern)[2 * band + 1] = nullptr;  // the circuit's
+
+    bool entry(int i, int j) const { return pattern[i][j - i + band]; }
 
     T& operator()(int i, int j) { return at[i][j - i + band]; }
     const T& operator()(int i, int j) const { return at[i][j - i + band]; }
@@ -72,6 +133,10 @@ void assemble(const Circuit& circuit, T s, double t, Equations<T>& e);
 // block is a stable circuit's, whose determinant does not vanish.
 template <class T>
 void factor(Equations<T>& e);
+
+// The same on the imaginary axis, s = j omega, for a batch of frequencies:
+// the parts' admittances G + j omega C without multiplying by a zero.
+void assemble_on_axis(const Circuit& circuit, const Pack& omega, Equations<Batch>& e);
 
 // Y u = b for a unit input, once factored.
 template <class T>
@@ -88,7 +153,8 @@ T voltage(const Circuit& c, const T u[most_nodes], int node) {
 // Y^T z = w, w the weights of the unknowns in a voltage (for the output,
 // 1 at its d and at the last p): z_k is that voltage for a unit right side
 // in row k.
-void solve_transposed(const Equations<Complex>& e, const double w[most_nodes], Complex z[most_nodes]);
+template <class T>
+void solve_transposed(const Equations<T>& e, const double w[most_nodes], T z[most_nodes]);
 
 // d ln det Y / ds, by elimination with partial pivoting (off the axis, a
 // leading block may be singular).

@@ -15,11 +15,33 @@ constexpr double two_pi = 2 * std::numbers::pi;
 
 // What every frequency takes from the model: each source's density at its
 // own place, in noise_sources_of's order, V^2/Hz or A^2/Hz.
+// Each source's transfer is the difference of two entries of `into` (see
+// densities_at), or one of them; -1 for none.
 struct Sources {
     NoiseSources list;
     double density[most_noise_sources] = {};
+    int plus[most_noise_sources] = {}, minus[most_noise_sources] = {};
     double output_weights[most_nodes] = {};  // of the unknowns in v(out)
 };
+
+// Where each source drives the circuit, as an index of `into`: a node's
+// current (0 to nodes - 1), or an op-amp's e_n at its output row (nodes +
+// the output node).
+void places_of(const Circuit& c, Sources& s) {
+    int r = 0;
+    for (int i = 0; i < s.list.count; ++i) {
+        const NoiseSource& source = s.list.at[i];
+        s.plus[i] = s.minus[i] = -1;
+        if (source.kind == NoiseKind::resistor) {
+            s.plus[i] = c.resistors[r].to, s.minus[i] = c.resistors[r].from;
+            ++r;
+        } else if (source.kind == NoiseKind::voltage) {
+            s.plus[i] = c.nodes + c.output[source.section];
+        } else {
+            s.plus[i] = source.kind == NoiseKind::current_plus ? c.plus[source.section] : c.output[source.section];
+        }
+    }
+}
 
 Sources sources_of(const Circuit& c, const NoiseModel& model) {
     Sources s;
@@ -33,42 +55,43 @@ Sources sources_of(const Circuit& c, const NoiseModel& model) {
     }
     const int out = c.nodes - 1;
     for (int k = 0; k < c.term_count[out]; ++k) s.output_weights[c.terms[out][k]] = 1;
+    places_of(c, s);
     return s;
 }
 
-// The output's voltage for a unit current into node n: its row's right
-// side, which an output row weighs by rho.
-Complex into(const nodal::Equations<Complex>& e, const Circuit& c, const Complex z[], int node) {
-    if (node < 0) return 0;
-    const int section = c.section_of_output[node];
-    return section >= 0 ? e.rho[section] * z[node] : z[node];
-}
+using nodal::Batch;
+using nodal::lanes;
 
-void density_at(const Circuit& c, const Sources& s, double hz, NoiseDensity& out) {
-    nodal::Equations<Complex> e;
-    nodal::assemble(c, Complex(0, two_pi * hz), 1, e);
+// A batch of up to `lanes` frequencies, solved side by side (the last one
+// again where there are fewer).
+void densities_at(const Circuit& c, const Sources& s, const double* hz, int count, NoiseDensity* out) {
+    nodal::Pack omega;
+    for (int l = 0; l < lanes; ++l) omega[l] = two_pi * hz[std::min(l, count - 1)];
+    nodal::Equations<Batch> e;
+    nodal::assemble_on_axis(c, omega, e);
     nodal::factor(e);
-    Complex z[most_nodes];
+    Batch z[most_nodes];
     nodal::solve_transposed(e, s.output_weights, z);
-    out.hz = hz;
-    double total = 0;
-    int r = 0;
-    for (int i = 0; i < s.list.count; ++i) {
-        const NoiseSource& source = s.list.at[i];
-        Complex transfer;
-        if (source.kind == NoiseKind::resistor) {
-            const Resistor& resistor = c.resistors[r++];
-            transfer = into(e, c, z, resistor.to) - into(e, c, z, resistor.from);
-        } else {
-            const int o = c.output[source.section];
-            transfer = source.kind == NoiseKind::voltage        ? z[o]
-                       : source.kind == NoiseKind::current_plus ? z[c.plus[source.section]]
-                                                                : e.rho[source.section] * z[o];
-        }
-        out.power[i] = std::norm(transfer) * s.density[i];
-        total += out.power[i];
+    // The output's voltage for a unit current into each node (its row's
+    // right side, which an output row weighs by rho), then for a unit e_n
+    // in each output's row.
+    Batch into[2 * most_nodes];
+    for (int n = 0; n < c.nodes; ++n) {
+        const int section = c.section_of_output[n];
+        into[n] = section >= 0 ? e.rho[section] * z[n] : z[n];
+        into[c.nodes + n] = z[n];
     }
-    out.density = std::sqrt(total);
+    nodal::Pack total{};
+    for (int i = 0; i < s.list.count; ++i) {
+        const Batch t = s.minus[i] < 0 ? into[s.plus[i]] : into[s.plus[i]] - into[s.minus[i]];
+        const nodal::Pack power = (t.re * t.re + t.im * t.im) * s.density[i];
+        total += power;
+        for (int l = 0; l < count; ++l) out[l].power[i] = power[l];
+    }
+    for (int l = 0; l < count; ++l) {
+        out[l].hz = hz[l];
+        out[l].density = std::sqrt(total[l]);
+    }
 }
 
 }  // namespace
@@ -87,13 +110,15 @@ NoiseSources noise_sources_of(const Circuit& c) {
 
 NoiseDensity noise_at(const Circuit& c, const NoiseModel& model, double hz) {
     NoiseDensity d;
-    density_at(c, sources_of(c, model), hz, d);
+    densities_at(c, sources_of(c, model), &hz, 1, &d);
     return d;
 }
 
 void noise_at(const Circuit& c, const NoiseModel& model, std::span<const double> hz, std::span<NoiseDensity> out) {
     const Sources s = sources_of(c, model);
-    for (std::size_t i = 0; i < hz.size() && i < out.size(); ++i) density_at(c, s, hz[i], out[i]);
+    const std::size_t count = std::min(hz.size(), out.size());
+    for (std::size_t i = 0; i < count; i += lanes)
+        densities_at(c, s, &hz[i], static_cast<int>(std::min<std::size_t>(lanes, count - i)), &out[i]);
 }
 
 // The weight of point k of steps + 1 in units of the step: the trapezoid
@@ -116,12 +141,19 @@ NoiseTotal noise_between(const Circuit& c, const NoiseModel& model, double low_h
     const double span = math::log(high_hz / low_hz);
     const int steps = std::max(6, static_cast<int>(std::ceil(span / std::numbers::ln10 * per_decade)));
     const double h = span / steps;
-    NoiseDensity d;
-    for (int k = 0; k <= steps; ++k) {
-        const double hz = k == steps ? high_hz : low_hz * math::exp(k * h);
-        density_at(c, s, hz, d);
-        const double weight = weight_of(k, steps) * h * hz;
-        for (int i = 0; i < s.list.count; ++i) total.power[i] += weight * d.power[i];
+    double hz[lanes];
+    NoiseDensity d[lanes];
+    for (int first = 0; first <= steps; first += lanes) {
+        const int count = std::min(lanes, steps + 1 - first);
+        for (int l = 0; l < count; ++l) {
+            const int k = first + l;
+            hz[l] = k == steps ? high_hz : low_hz * math::exp(k * h);
+        }
+        densities_at(c, s, hz, count, d);
+        for (int l = 0; l < count; ++l) {
+            const double weight = weight_of(first + l, steps) * h * hz[l];
+            for (int i = 0; i < s.list.count; ++i) total.power[i] += weight * d[l].power[i];
+        }
     }
     double sum = 0;
     for (int i = 0; i < s.list.count; ++i) sum += total.power[i];

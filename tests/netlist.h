@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "circuit.h"
+#include "filter_circuit.h"
 #include "filter/design.h"
 
 namespace test {
