@@ -33,8 +33,10 @@ void places_of(const Circuit& c, Sources& s) {
         const NoiseSource& source = s.list.at[i];
         s.plus[i] = s.minus[i] = -1;
         if (source.kind == NoiseKind::resistor) {
-            s.plus[i] = c.resistors[r].to, s.minus[i] = c.resistors[r].from;
-            ++r;
+            // The sign goes with the power; a resistor to ground is its other end's.
+            const Resistor& resistor = c.resistors[r++];
+            s.plus[i] = resistor.to >= 0 ? resistor.to : resistor.from;
+            s.minus[i] = resistor.to >= 0 ? resistor.from : -1;
         } else if (source.kind == NoiseKind::voltage) {
             s.plus[i] = c.nodes + c.output[source.section];
         } else {

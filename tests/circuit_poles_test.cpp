@@ -18,7 +18,6 @@ namespace {
 using namespace quelvane;
 using LongComplex = std::complex<long double>;
 
-constexpr double two_pi = 2 * std::numbers::pi;
 
 Design design_of(Family family, Kind kind, int order, float fc = 1000) {
     return synthesized(Requirements{family, kind, order, fc, kind == Kind::lowpass ? 10e3f : 10e-9f});
