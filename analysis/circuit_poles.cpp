@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "analysis/nodal.h"
+#include "numeric/elementary.h"
 
 namespace quelvane {
 
@@ -15,7 +16,7 @@ using nodal::reciprocal;
 
 constexpr double two_pi = 2 * std::numbers::pi;
 
-double ratio_distance(double a, double b) { return std::abs(std::log(a / b)); }
+double ratio_distance(double a, double b) { return std::abs(math::log(a / b)); }
 
 // The section's poles with an ideal op-amp, from its own transfer function.
 SectionPoles ideal_poles(const Section& section, const Figures* reference) {
@@ -48,77 +49,163 @@ struct Newton {
     const Circuit& circuit;
     double t;
 
-    Complex step(Complex s, const Complex* known, int count) const {
+    nodal::Determinant at(Complex s) const {
         nodal::Equations<Dual> e;
         nodal::assemble(circuit, Dual{s, 1}, t, e);
-        Complex l = nodal::log_derivative(e);
+        return nodal::determinant(e);
+    }
+
+    Complex step(Complex s, const Complex* known, int count) const {
+        Complex l = at(s).log_derivative;
         for (int i = 0; i < count; ++i) l -= reciprocal(s - known[i]);
         return -reciprocal(l);
     }
 
-    // The root reached from start; whether it converged.
+    // The root reached from start; whether it converged: to a step of a
+    // part in 10^13, or to where rounding in the determinant stops the steps
+    // from shrinking (or leaves a pivot exactly zero), short of a part in
+    // 10^9.
     bool root(Complex& s, const Complex* known = nullptr, int count = 0) const {
-        for (int i = 0; i < 16; ++i) {
+        double last = INFINITY;
+        for (int i = 0; i < 20; ++i) {
             const Complex d = step(s, known, count);
-            if (!std::isfinite(d.real()) || !std::isfinite(d.imag())) return false;
+            if (!std::isfinite(d.real()) || !std::isfinite(d.imag())) return last <= 1e-18;
             s += d;
-            if (std::norm(d) <= 1e-26 * std::norm(s)) return true;
+            const double size = std::norm(d) / std::norm(s);
+            if (size <= 1e-26 || (size <= 1e-18 && size > 0.25 * last)) return true;
+            last = size;
         }
         return false;
     }
 };
 
-// A section's poles as one vector: the real pole, then the pair.
-struct Tracked {
-    Complex at[3];
+// The pair as the quadratic s^2 - sum s + product, whose coefficients
+// stay smooth where its two poles meet and part (a low Q pair may).
+struct Quadratic {
+    double sum = 0, product = 0;
 };
 
-Tracked tracked_of(const SectionPoles& p) { return {{p.real, p.pair[0], p.pair[1]}}; }
+struct Roots {
+    Complex first, second;  // the upper one first, or the nearer to zero
+};
+
+Roots roots_of(const Quadratic& q) {
+    const double half = q.sum / 2, d = half * half - q.product;
+    if (d < 0) return {Complex(half, std::sqrt(-d)), Complex(half, -std::sqrt(-d))};
+    // The larger root without cancellation, the smaller from the product.
+    const double larger = half < 0 ? half - std::sqrt(d) : half + std::sqrt(d);
+    return {q.product / larger, larger};
+}
+
+Quadratic quadratic_of(Complex first, Complex second) {
+    return {(first + second).real(), (first * second).real()};
+}
+
+// A section's poles: the real one, and the pair.
+struct Tracked {
+    double real = 0;
+    Quadratic pair;
+};
+
+Tracked tracked_of(const SectionPoles& p) { return {p.real, quadratic_of(p.pair[0], p.pair[1])}; }
 
 SectionPoles poles_of(const Tracked& t) {
     SectionPoles p;
-    p.real = t.at[0].real();
-    p.pair[0] = t.at[1], p.pair[1] = t.at[2];
+    p.real = t.real;
+    const Roots r = roots_of(t.pair);
+    p.pair[0] = r.first, p.pair[1] = r.second;
     return p;
+}
+
+// f mod q = a s + b for f = det Y: zero when q divides f, a pair of
+// equations whose Jacobian in (sum, product) stays regular where the two
+// roots meet, unlike Newton's method on either. From f at each root; from
+// f and f' at their middle where they (nearly) coincide.
+struct Remainder {
+    Complex a, b;
+};
+
+Remainder remainder_of(const Newton& newton, const Quadratic& q) {
+    const Roots r = roots_of(q);
+    const Complex middle = q.sum / 2, half = (r.first - r.second) / 2.0;
+    if (magnitude(half) < 1e-6 * magnitude(middle)) {
+        const nodal::Determinant f = newton.at(middle);
+        const Complex slope = f.value * f.log_derivative;
+        return {slope, f.value - middle * slope};
+    }
+    const Complex f1 = newton.at(r.first).value, f2 = newton.at(r.second).value;
+    const Complex a = (f1 - f2) * nodal::reciprocal(r.first - r.second);
+    return {a, (f1 + f2) / 2.0 - middle * a};
+}
+
+// Newton's method on the remainder, its Jacobian by differences.
+bool corrected_quadratic(const Newton& newton, Quadratic& q) {
+    for (int i = 0; i < 20; ++i) {
+        const Remainder r = remainder_of(newton, q);
+        const double ds = 1e-7 * std::abs(q.sum), dp = 1e-7 * std::abs(q.product);
+        const Remainder by_sum = remainder_of(newton, {q.sum + ds, q.product});
+        const Remainder by_product = remainder_of(newton, {q.sum, q.product + dp});
+        const Complex aa = (by_sum.a - r.a) / ds, ap = (by_product.a - r.a) / dp;
+        const Complex ba = (by_sum.b - r.b) / ds, bp = (by_product.b - r.b) / dp;
+        const Complex inverse = nodal::reciprocal(aa * bp - ap * ba);
+        const double step_sum = -((bp * r.a - ap * r.b) * inverse).real();
+        const double step_product = -((aa * r.b - ba * r.a) * inverse).real();
+        if (!std::isfinite(step_sum) || !std::isfinite(step_product)) return false;
+        q.sum += step_sum, q.product += step_product;
+        if (std::abs(step_sum) <= 1e-12 * std::abs(q.sum) && std::abs(step_product) <= 1e-12 * std::abs(q.product))
+            return true;
+    }
+    return false;
 }
 
 bool nearly_real(Complex z) { return std::abs(z.imag()) <= 1e-9 * magnitude(z); }
 
-// The pair at t from the predicted one: the upper pole, its conjugate; or,
-// once on the axis, the other real pole with the first divided out. Two
-// real poles near each other start off the axis, where they meet and part.
-bool corrected_pair(const Newton& newton, Complex& first, Complex& second) {
-    if (nearly_real(first) && nearly_real(second) && magnitude(first - second) < 0.2 * magnitude(first))
-        first += Complex(0, 0.1 * magnitude(first - second) + 1e-6 * magnitude(first));
+// The pair at t from the predicted one. Poles well apart are each found by
+// Newton's method: the upper one, whose conjugate is the other, or each of
+// two real ones (the second with the first divided out); near each other,
+// they are found together as their quadratic.
+bool corrected_pair(const Newton& newton, Quadratic& q) {
+    const Roots predicted = roots_of(q);
+    if (magnitude(predicted.first - predicted.second) < 0.5 * magnitude(predicted.first))
+        return corrected_quadratic(newton, q);
+    Complex first = predicted.first, second = predicted.second;
     if (!newton.root(first)) return false;
     if (!nearly_real(first)) {
-        if (first.imag() < 0) first = std::conj(first);
-        second = std::conj(first);
+        q = {2 * first.real(), std::norm(first)};
         return true;
     }
     first = first.real();
-    if (nearly_real(second) && magnitude(second - first) < 1e-6 * magnitude(first)) second *= 1.001;
     if (!newton.root(second, &first, 1)) return false;
-    second = second.real();
+    q = quadratic_of(first, second.real());
     return true;
 }
 
 bool corrected(const Circuit& c, int order, double t, Tracked& p) {
     const Newton newton{c, t};
     if (order == 3) {
-        if (!newton.root(p.at[0])) return false;
-        p.at[0] = p.at[0].real();
+        Complex real = p.real;
+        if (!newton.root(real)) return false;
+        p.real = real.real();
     }
-    return corrected_pair(newton, p.at[1], p.at[2]);
+    return corrected_pair(newton, p.pair);
 }
 
-// Whether a step moved no pole far from where the one before pointed: a
+bool near(double to, double predicted, double from) {
+    return std::abs(to - predicted) <= 0.1 * std::abs(predicted - from) + 1e-4 * std::abs(from);
+}
+
+// Whether a step moved nothing far from where the one before pointed: a
 // pole that jumped to another root moves farther.
 bool smooth(const Tracked& from, const Tracked& predicted, const Tracked& to, int order) {
-    for (int i = order == 3 ? 0 : 1; i < 3; ++i)
-        if (magnitude(to.at[i] - predicted.at[i]) > 0.1 * magnitude(predicted.at[i] - from.at[i]) + 1e-4 * magnitude(from.at[i]))
-            return false;
-    return true;
+    return (order != 3 || near(to.real, predicted.real, from.real)) &&
+           near(to.pair.sum, predicted.pair.sum, from.pair.sum) &&
+           near(to.pair.product, predicted.pair.product, from.pair.product);
+}
+
+Tracked extrapolated(const Tracked& now, const Tracked& before, double ratio) {
+    const auto along = [&](double a, double b) { return a + (a - b) * ratio; };
+    return {along(now.real, before.real),
+            {along(now.pair.sum, before.pair.sum), along(now.pair.product, before.pair.product)}};
 }
 
 // From t = 0 to 1, each step predicted along the last and corrected by
@@ -128,9 +215,7 @@ bool followed(const Circuit& c, int order, Tracked& poles) {
     double t = 0, last_step = 0, step = 0.125;
     while (t < 1) {
         step = std::min(step, 1 - t);
-        Tracked predicted = poles;
-        if (last_step > 0)
-            for (int i = 0; i < 3; ++i) predicted.at[i] += (poles.at[i] - before.at[i]) * (step / last_step);
+        const Tracked predicted = last_step > 0 ? extrapolated(poles, before, step / last_step) : poles;
         Tracked next = predicted;
         if (corrected(c, order, t + step, next) && smooth(poles, predicted, next, order)) {
             before = poles, poles = next;

@@ -123,23 +123,26 @@ void solve_transposed(const Equations<T>& e, const double c[most_nodes], T z[mos
     }
 }
 
-Complex log_derivative(Equations<Dual>& e) {
-    Complex sum = 0;
+Determinant determinant(Equations<Dual>& e) {
+    Determinant d{1, 0};
     for (int k = 0; k < e.n; ++k) {
         const int below = std::min(k + band, e.n - 1), right = std::min(k + 2 * band, e.n - 1);
         int pivot = k;
         for (int i = k + 1; i <= below; ++i)
             if (std::norm(e(i, k).value) > std::norm(e(pivot, k).value)) pivot = i;
-        if (pivot != k)
+        if (pivot != k) {
             for (int j = k; j <= right; ++j) std::swap(e(k, j), e(pivot, j));
+            d.value = -d.value;
+        }
         const Dual r = reciprocal(e(k, k));
-        sum += e(k, k).slope * r.value;
+        d.value *= e(k, k).value;
+        d.log_derivative += e(k, k).slope * r.value;
         for (int i = k + 1; i <= below; ++i) {
             const Dual l = e(i, k) * r;
             for (int j = k + 1; j <= right; ++j) e(i, j) -= l * e(k, j);
         }
     }
-    return sum;
+    return d;
 }
 
 template void assemble(const Circuit&, Complex, double, Equations<Complex>&);

@@ -156,8 +156,11 @@ T voltage(const Circuit& c, const T u[most_nodes], int node) {
 template <class T>
 void solve_transposed(const Equations<T>& e, const double w[most_nodes], T z[most_nodes]);
 
-// d ln det Y / ds, by elimination with partial pivoting (off the axis, a
-// leading block may be singular).
-Complex log_derivative(Equations<Dual>& e);
+// det Y and d ln det Y / ds, by elimination with partial pivoting (off the
+// axis, a leading block may be singular).
+struct Determinant {
+    Complex value, log_derivative;
+};
+Determinant determinant(Equations<Dual>& e);
 
 }  // namespace quelvane::nodal

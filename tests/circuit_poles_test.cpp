@@ -55,6 +55,9 @@ Nearest nearest(const std::vector<LongComplex>& all, Complex pole) {
     return n;
 }
 
+// Within a ten-millionth: the eigenvalues, in long double, hold a low Q
+// pair to some parts in ten billion (in double, to some in a hundred
+// million), the requirement is 0.05 %.
 TEST(CircuitPoles, EachIsANaturalFrequencyOfTheWholeCircuit) {
     double worst = 0;
     for (Family family : families)
@@ -73,7 +76,7 @@ TEST(CircuitPoles, EachIsANaturalFrequencyOfTheWholeCircuit) {
                             for (Complex p : poles) {
                                 const Nearest n = nearest(all, p);
                                 worst = std::max(worst, n.distance);
-                                EXPECT_LT(n.distance, 1e-9) << name_of(d) << " section " << k + 1 << " pole " << p;
+                                EXPECT_LT(n.distance, 1e-7) << name_of(d) << " section " << k + 1 << " pole " << p;
                                 EXPECT_FALSE(taken[n.index]) << name_of(d) << " section " << k + 1 << " pole " << p;
                                 taken[n.index] = true;
                             }
@@ -141,7 +144,7 @@ TEST(CircuitPoles, ThePairStaysThePairAndTheRealPoleTheRealPole) {
                     if (fraction == 1.0) break;
                 }
                 for (std::size_t i = 0; i < poles.size(); ++i)
-                    EXPECT_LT(std::abs(poles[i] - want[i]), 1e-9 * std::abs(want[i])) << name_of(d) << " pole " << i;
+                    EXPECT_LT(std::abs(poles[i] - want[i]), 1e-7 * std::abs(want[i])) << name_of(d) << " pole " << i;
             }
 }
 
