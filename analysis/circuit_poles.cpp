@@ -190,16 +190,18 @@ bool corrected(const Circuit& c, int order, double t, Tracked& p) {
     return corrected_pair(newton, p.pair);
 }
 
-bool near(double to, double predicted, double from) {
-    return std::abs(to - predicted) <= 0.1 * std::abs(predicted - from) + 1e-4 * std::abs(from);
+// Whether a step moved nothing far from where the one before pointed (a
+// pole that jumped to another root moves farther); the first, with nothing
+// to point, nothing by more than 5 %.
+bool near(double to, double predicted, double from, bool first) {
+    const double allowed = first ? 0.05 * std::abs(from) : 0.1 * std::abs(predicted - from) + 1e-4 * std::abs(from);
+    return std::abs(to - predicted) <= allowed;
 }
 
-// Whether a step moved nothing far from where the one before pointed: a
-// pole that jumped to another root moves farther.
-bool smooth(const Tracked& from, const Tracked& predicted, const Tracked& to, int order) {
-    return (order != 3 || near(to.real, predicted.real, from.real)) &&
-           near(to.pair.sum, predicted.pair.sum, from.pair.sum) &&
-           near(to.pair.product, predicted.pair.product, from.pair.product);
+bool smooth(const Tracked& from, const Tracked& predicted, const Tracked& to, int order, bool first) {
+    return (order != 3 || near(to.real, predicted.real, from.real, first)) &&
+           near(to.pair.sum, predicted.pair.sum, from.pair.sum, first) &&
+           near(to.pair.product, predicted.pair.product, from.pair.product, first);
 }
 
 Tracked extrapolated(const Tracked& now, const Tracked& before, double ratio) {
@@ -217,7 +219,7 @@ bool followed(const Circuit& c, int order, Tracked& poles) {
         step = std::min(step, 1 - t);
         const Tracked predicted = last_step > 0 ? extrapolated(poles, before, step / last_step) : poles;
         Tracked next = predicted;
-        if (corrected(c, order, t + step, next) && smooth(poles, predicted, next, order)) {
+        if (corrected(c, order, t + step, next) && smooth(poles, predicted, next, order, last_step == 0)) {
             before = poles, poles = next;
             t = step >= 1 - t ? 1 : t + step;
             last_step = step;

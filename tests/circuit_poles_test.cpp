@@ -85,6 +85,29 @@ TEST(CircuitPoles, EachIsANaturalFrequencyOfTheWholeCircuit) {
     RecordProperty("worst", text_of(worst));
 }
 
+// A pair of Q 0.5 or below is two real poles (a double one at 0.5), and a
+// slow op-amp moves them together and apart into a complex pair: followed
+// through, the pair's poles are the circuit's.
+TEST(CircuitPoles, ALowQPairIsFollowedWhereItsPolesMeetAndPart) {
+    for (Kind kind : {Kind::lowpass, Kind::highpass})
+        for (double q : {0.3, 0.45, 0.49, 0.5, 0.501, 0.51})
+            for (double ratio : {3.0, 10.0, 100.0, 1e4}) {
+                Design d = with_opamp(design_of(Family::butterworth, kind, 2, 10e3), 10e3 * ratio, 100, 5e-12);
+                // Equal series parts: Q is half the square root of the
+                // feedback capacitor over the shunt one, or of the shunt
+                // resistor over the feedback one.
+                Section& s = d.sections[0];
+                (kind == Kind::lowpass ? s.element[0].value : s.element[1].value) =
+                    (kind == Kind::lowpass ? s.element[1].value : s.element[0].value) * 4 * q * q;
+                const CircuitPoles got = circuit_poles(d);
+                const std::string what = name_of(d) + " Q " + std::to_string(q);
+                EXPECT_TRUE(got.followed) << what;
+                const std::vector<LongComplex> all = test::filter_poles(test::filter_of(d));
+                for (Complex p : got.sections[0].pair) EXPECT_LT(nearest(all, p).distance, 1e-7) << what << " pole " << p;
+                EXPECT_NE(nearest(all, got.sections[0].pair[0]).index, nearest(all, got.sections[0].pair[1]).index) << what;
+            }
+}
+
 // Without an output resistance or input capacitance, and with a gain of
 // 300 dB, each op-amp is the single-pole one A(s) = 2 pi GBW / s that a
 // section's own transfer function takes and that tests/circuit.cpp solves
