@@ -48,41 +48,53 @@ inline Dual reciprocal(Dual a) {
     return {r, -(a.slope * r * r)};
 }
 
-// Two complex numbers at once, lane by lane, with std::complex's own
-// formulas: two frequencies solved side by side in the vector registers
-// every x86-64 has, their chains of dependent steps overlapping (four
-// lanes, emulated in pairs of registers, run slower). Each lane's
+// Four complex numbers at once, lane by lane, with std::complex's own
+// formulas: four frequencies solved side by side, two to each of the
+// vector registers every x86-64 has, so that the chains of dependent steps
+// of two pairs overlap (a single pair runs 30 % slower; four to a 32-byte
+// vector, which baseline x86-64 emulates, slower still). Each lane's
 // operations are IEEE operations as a lone number's are, so the same bits.
-constexpr int lanes = 2;
+constexpr int lanes = 4;
 #if defined(__GNUC__) && !defined(QUELVANE_PLAIN_PACK)
-using Pack = double __attribute__((vector_size(lanes * sizeof(double))));
+using Native = double __attribute__((vector_size(2 * sizeof(double))));
+struct Pack {
+    Native half[2];
+    double operator[](int i) const { return half[i / 2][i % 2]; }
+    void set(int i, double x) { half[i / 2][i % 2] = x; }
+};
+#define QUELVANE_PACK_OPERATOR(op)                                                  \
+    inline Pack operator op(const Pack& a, const Pack& b) {                         \
+        return {{a.half[0] op b.half[0], a.half[1] op b.half[1]}};                  \
+    }                                                                               \
+    inline Pack operator op(const Pack& a, double k) { return {{a.half[0] op k, a.half[1] op k}}; } \
+    inline Pack operator op(double k, const Pack& a) { return {{k op a.half[0], k op a.half[1]}}; }
 #else
 struct Pack {
     double v[lanes] = {};
-    double& operator[](int i) { return v[i]; }
     double operator[](int i) const { return v[i]; }
+    void set(int i, double x) { v[i] = x; }
 };
-#define QUELVANE_PACK_OPERATOR(op)                                               \
-    inline Pack operator op(Pack a, Pack b) {                                    \
-        for (int i = 0; i < lanes; ++i) a.v[i] = a.v[i] op b.v[i];               \
-        return a;                                                                \
-    }                                                                            \
-    inline Pack operator op(Pack a, double k) {                                  \
-        for (int i = 0; i < lanes; ++i) a.v[i] = a.v[i] op k;                    \
-        return a;                                                                \
-    }                                                                            \
-    inline Pack operator op(double k, Pack a) {                                  \
-        for (int i = 0; i < lanes; ++i) a.v[i] = k op a.v[i];                    \
-        return a;                                                                \
+#define QUELVANE_PACK_OPERATOR(op)                                 \
+    inline Pack operator op(Pack a, const Pack& b) {               \
+        for (int i = 0; i < lanes; ++i) a.v[i] = a.v[i] op b.v[i]; \
+        return a;                                                  \
+    }                                                              \
+    inline Pack operator op(Pack a, double k) {                    \
+        for (int i = 0; i < lanes; ++i) a.v[i] = a.v[i] op k;      \
+        return a;                                                  \
+    }                                                              \
+    inline Pack operator op(double k, Pack a) {                    \
+        for (int i = 0; i < lanes; ++i) a.v[i] = k op a.v[i];      \
+        return a;                                                  \
     }
+#endif
 QUELVANE_PACK_OPERATOR(+)
 QUELVANE_PACK_OPERATOR(-)
 QUELVANE_PACK_OPERATOR(*)
 QUELVANE_PACK_OPERATOR(/)
 #undef QUELVANE_PACK_OPERATOR
-inline Pack operator-(Pack a) { return 0.0 - a; }
-inline Pack& operator+=(Pack& a, Pack b) { return a = a + b; }
-#endif
+inline Pack operator-(const Pack& a) { return 0.0 - a; }
+inline Pack& operator+=(Pack& a, const Pack& b) { return a = a + b; }
 
 inline Pack broadcast(double x) { return Pack{} + x; }
 

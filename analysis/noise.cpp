@@ -68,7 +68,7 @@ using nodal::lanes;
 // again where there are fewer).
 void densities_at(const Circuit& c, const Sources& s, const double* hz, int count, NoiseDensity* out) {
     nodal::Pack omega;
-    for (int l = 0; l < lanes; ++l) omega[l] = two_pi * hz[std::min(l, count - 1)];
+    for (int l = 0; l < lanes; ++l) omega.set(l, two_pi * hz[std::min(l, count - 1)]);
     nodal::Equations<Batch> e;
     nodal::assemble_on_axis(c, omega, e);
     nodal::factor(e);
