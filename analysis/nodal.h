@@ -8,11 +8,11 @@
 //
 // The unknowns are differences: at a section's output d = v(o) - v(p), and
 // along its series path a = v(a) - v(p) (two poles), or a = v(a) - v(b) and
-// b = v(b) - v(p) (three). Near a sharp resonance the nodes swing together
-// far above the input, and their voltages' differences in the rows cancel
-// to a digit a unit of Q squared; an element's current written in the
-// differences loses what the polynomial of the section does, a unit of Q.
-// With an ideal op-amp d = 0. The determinant stays.
+// b = v(b) - v(p) (three). Near a sharp resonance the nodes swing together,
+// far above the input: written in node voltages the rows cancel, losing
+// about Q squared units of rounding; in these differences about Q, as the
+// section's own polynomial does. With an ideal op-amp d = 0. The
+// determinant is the same.
 #pragma once
 
 #include <complex>
@@ -141,14 +141,14 @@ struct Equations {
 template <class T>
 void assemble(const Circuit& circuit, T s, double t, Equations<T>& e);
 
+// The same on the imaginary axis, s = j omega, for a batch of frequencies:
+// the parts' admittances G + j omega C without multiplying by a zero.
+void assemble_on_axis(const Circuit& circuit, const Pack& omega, Equations<Batch>& e);
+
 // L U in place without row exchanges: on the imaginary axis every leading
 // block is a stable circuit's, whose determinant does not vanish.
 template <class T>
 void factor(Equations<T>& e);
-
-// The same on the imaginary axis, s = j omega, for a batch of frequencies:
-// the parts' admittances G + j omega C without multiplying by a zero.
-void assemble_on_axis(const Circuit& circuit, const Pack& omega, Equations<Batch>& e);
 
 // Y u = b for a unit input, once factored.
 template <class T>

@@ -40,27 +40,38 @@ std::string text_of(double value) {
     return text;
 }
 
-// The resistors' references, in noise_sources_of's order, and where each
-// stands among the sources.
-struct Resistors {
+// ngspice's names of the sources' devices, in noise_sources_of's order:
+// each resistor by its reference, each op-amp's e_n and i_n by the
+// resistors in its subcircuit that make them; and where each stands among
+// the sources. Resistors only, or every source.
+struct Devices {
     std::vector<std::string> names;
     std::vector<int> sources;
 };
 
-Resistors resistors_of(const NoiseSources& sources) {
-    Resistors r;
-    for (int i = 0; i < sources.count; ++i)
-        if (sources.at[i].kind == NoiseKind::resistor) {
-            r.names.push_back(lower(std::string(1, sources.at[i].part.letter) + std::to_string(sources.at[i].part.number)));
-            r.sources.push_back(i);
+Devices devices_of(const NoiseSources& sources, bool opamps) {
+    Devices d;
+    for (int i = 0; i < sources.count; ++i) {
+        const NoiseSource& s = sources.at[i];
+        const std::string opamp = "r.xu" + std::to_string(s.section + 1);
+        if (s.kind == NoiseKind::resistor) {
+            d.names.push_back(lower(std::string(1, s.part.letter) + std::to_string(s.part.number)));
+        } else if (!opamps) {
+            continue;
+        } else {
+            d.names.push_back(opamp + (s.kind == NoiseKind::voltage        ? ".ren"
+                                       : s.kind == NoiseKind::current_plus ? ".rinp"
+                                                                           : ".rinn"));
         }
-    return r;
+        d.sources.push_back(i);
+    }
+    return d;
 }
 
-// ngspice's vectors: the total, then each resistor's.
-std::string vectors(const std::string& total, const std::string& prefix, const Resistors& r) {
+// ngspice's vectors: the total, then each device's.
+std::string vectors(const std::string& total, const std::string& prefix, const Devices& d) {
     std::string out = total;
-    for (const std::string& name : r.names) out += " " + prefix + name;
+    for (const std::string& name : d.names) out += " " + prefix + name;
     return out;
 }
 
@@ -85,13 +96,13 @@ std::vector<Case> cases() {
     return out;
 }
 
-TEST(Noise, EachSourceAndTheTotalAsNgspiceHasThemAtEveryFrequency) {
+TEST(Noise, TheTotalAndEachSourcesShareAsNgspiceHasThemAtEveryFrequency) {
     REQUIRE_COMMAND("ngspice", "ngspice");
     double worst_total = 0, worst_share = 0;
     for (const Case& c : cases()) {
         const Design d = design_of(c.family, c.kind, c.order, c.opamp);
         const Circuit circuit = circuit_of(d);
-        const Resistors r = resistors_of(noise_sources_of(circuit));
+        const Devices r = devices_of(noise_sources_of(circuit), true);
         const std::string control = "noise v(out) vin dec 10 " + std::to_string(d.cutoff_hz / 100) + " " +
                                     std::to_string(d.cutoff_hz * 100) + " 1\nsetplot noise1\nwrdata @DATA@ " +
                                     vectors("onoise_spectrum", "onoise_", r);
@@ -104,10 +115,12 @@ TEST(Noise, EachSourceAndTheTotalAsNgspiceHasThemAtEveryFrequency) {
             const std::string what = name_of(d) + " at " + std::to_string(row[0]);
             worst_total = std::max(worst_total, std::abs(got.density / row[1] - 1));
             EXPECT_NEAR(got.density, row[1], 1e-4 * row[1]) << what;
+            // An ideal op-amp's i_n into its output makes nothing: there
+            // the figures are zero but for ngspice's rounding.
             for (std::size_t i = 0; i < r.names.size(); ++i) {
                 const double share = std::sqrt(got.power[r.sources[i]]), spice = row[2 + i];
-                worst_share = std::max(worst_share, std::abs(share / spice - 1));
-                EXPECT_NEAR(share, spice, 1e-4 * spice) << what << " " << r.names[i];
+                if (spice > 1e-6 * row[1]) worst_share = std::max(worst_share, std::abs(share / spice - 1));
+                EXPECT_NEAR(share, spice, 1e-4 * spice + 1e-9 * row[1]) << what << " " << r.names[i];
             }
         }
     }
@@ -124,7 +137,7 @@ TEST(Noise, TheRmsAndEachResistorsShareAsNgspiceIntegratesThem) {
         if (c.order % 2 == 0 && c.order != 10) continue;
         const Design d = design_of(c.family, c.kind, c.order, c.opamp);
         const Circuit circuit = circuit_of(d);
-        const Resistors r = resistors_of(noise_sources_of(circuit));
+        const Devices r = devices_of(noise_sources_of(circuit), false);
         const double low = d.cutoff_hz / 100, high = d.cutoff_hz * 100;
         const std::string control = "noise v(out) vin dec 2000 " + std::to_string(low) + " " + std::to_string(high) +
                                     " 1\nsetplot noise2\nwrdata @DATA@ " + vectors("onoise_total", "onoise_total_", r);
