@@ -13,4 +13,8 @@ struct Simulated {
 
 std::vector<Simulated> simulate(const std::string& netlist);
 
+// The rows of numbers that the netlist's wrdata commands write to the file
+// named @DATA@ in it (with wr_singlescale: the scale, then each vector).
+std::vector<std::vector<double>> simulate_table(const std::string& netlist);
+
 }  // namespace test

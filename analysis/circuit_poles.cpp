@@ -1,0 +1,270 @@
+#include "analysis/circuit_poles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "analysis/nodal.h"
+#include "numeric/elementary.h"
+
+namespace quelvane {
+
+namespace {
+
+using nodal::Dual;
+using nodal::reciprocal;
+
+constexpr double two_pi = 2 * std::numbers::pi;
+
+double ratio_distance(double a, double b) { return std::abs(math::log(a / b)); }
+
+// The section's poles with an ideal op-amp, from its own transfer function.
+SectionPoles ideal_poles(const Section& section, const Figures* reference) {
+    Complex roots[Polynomial::most];
+    const int count = roots_of(transfer_function(section).denominator, roots);
+    const double scale = two_pi * section.scale_hz;
+    for (int i = 0; i < count; ++i) roots[i] *= scale;
+    SectionPoles poles;
+    int real = -1;
+    if (section.order == 3) {
+        // The one figures_of takes for the real pole.
+        const double pole_hz = figures_of(section, 0, reference).pole_hz;
+        for (int i = 0; i < count; ++i)
+            if (roots[i].imag() == 0.0 &&
+                (real < 0 || ratio_distance(-roots[i].real() / two_pi, pole_hz) <
+                                 ratio_distance(-roots[real].real() / two_pi, pole_hz)))
+                real = i;
+        poles.real = roots[real].real();
+    }
+    int paired = 0;
+    for (int i = 0; i < count && paired < 2; ++i)
+        if (i != real) poles.pair[paired++] = roots[i];
+    if (poles.pair[0].imag() < 0) std::swap(poles.pair[0], poles.pair[1]);
+    return poles;
+}
+
+// Newton's method on det Y(s) with the op-amp's departures scaled by t, the
+// roots in `known` divided out: d ln(det / prod (s - k)) / ds.
+struct Newton {
+    const Circuit& circuit;
+    double t;
+
+    nodal::Determinant at(Complex s) const {
+        nodal::Equations<Dual> e;
+        nodal::assemble(circuit, Dual{s, 1}, t, e);
+        return nodal::determinant(e);
+    }
+
+    Complex step(Complex s, const Complex* known, int count) const {
+        Complex l = at(s).log_derivative;
+        for (int i = 0; i < count; ++i) l -= reciprocal(s - known[i]);
+        return -reciprocal(l);
+    }
+
+    // The root reached from start; whether it converged: to a step of a
+    // part in 10^13, or to where rounding in the determinant stops the steps
+    // from shrinking (or leaves a pivot exactly zero), short of a part in
+    // 10^9.
+    bool root(Complex& s, const Complex* known = nullptr, int count = 0) const {
+        double last = INFINITY;
+        for (int i = 0; i < 20; ++i) {
+            const Complex d = step(s, known, count);
+            if (!std::isfinite(d.real()) || !std::isfinite(d.imag())) return last <= 1e-18;
+            s += d;
+            const double size = std::norm(d) / std::norm(s);
+            if (size <= 1e-26 || (size <= 1e-18 && size > 0.25 * last)) return true;
+            last = size;
+        }
+        return false;
+    }
+};
+
+// The pair as the quadratic s^2 - sum s + product, whose coefficients
+// stay smooth where its two poles meet and part (a low Q pair may).
+struct Quadratic {
+    double sum = 0, product = 0;
+};
+
+struct Roots {
+    Complex first, second;  // the upper one first, or the nearer to zero
+};
+
+Roots roots_of(const Quadratic& q) {
+    const double half = q.sum / 2, d = half * half - q.product;
+    if (d < 0) return {Complex(half, std::sqrt(-d)), Complex(half, -std::sqrt(-d))};
+    // The larger root without cancellation, the smaller from the product.
+    const double larger = half < 0 ? half - std::sqrt(d) : half + std::sqrt(d);
+    return {q.product / larger, larger};
+}
+
+Quadratic quadratic_of(Complex first, Complex second) {
+    return {(first + second).real(), (first * second).real()};
+}
+
+// A section's poles: the real one, and the pair.
+struct Tracked {
+    double real = 0;
+    Quadratic pair;
+};
+
+Tracked tracked_of(const SectionPoles& p) { return {p.real, quadratic_of(p.pair[0], p.pair[1])}; }
+
+SectionPoles poles_of(const Tracked& t) {
+    SectionPoles p;
+    p.real = t.real;
+    const Roots r = roots_of(t.pair);
+    p.pair[0] = r.first, p.pair[1] = r.second;
+    return p;
+}
+
+// f mod q = a s + b for f = det Y: zero when q divides f, a pair of
+// equations whose Jacobian in (sum, product) stays regular where the two
+// roots meet, unlike Newton's method on either. From f at each root; from
+// f and f' at their middle where they (nearly) coincide.
+struct Remainder {
+    Complex a, b;
+};
+
+Remainder remainder_of(const Newton& newton, const Quadratic& q) {
+    const Roots r = roots_of(q);
+    const Complex middle = q.sum / 2, half = (r.first - r.second) / 2.0;
+    if (magnitude(half) < 1e-6 * magnitude(middle)) {
+        const nodal::Determinant f = newton.at(middle);
+        const Complex slope = f.value * f.log_derivative;
+        return {slope, f.value - middle * slope};
+    }
+    const Complex f1 = newton.at(r.first).value, f2 = newton.at(r.second).value;
+    const Complex a = (f1 - f2) * nodal::reciprocal(r.first - r.second);
+    return {a, (f1 + f2) / 2.0 - middle * a};
+}
+
+// Newton's method on the remainder, its Jacobian by differences.
+bool corrected_quadratic(const Newton& newton, Quadratic& q) {
+    for (int i = 0; i < 20; ++i) {
+        const Remainder r = remainder_of(newton, q);
+        const double ds = 1e-7 * std::abs(q.sum), dp = 1e-7 * std::abs(q.product);
+        const Remainder by_sum = remainder_of(newton, {q.sum + ds, q.product});
+        const Remainder by_product = remainder_of(newton, {q.sum, q.product + dp});
+        const Complex aa = (by_sum.a - r.a) / ds, ap = (by_product.a - r.a) / dp;
+        const Complex ba = (by_sum.b - r.b) / ds, bp = (by_product.b - r.b) / dp;
+        const Complex inverse = nodal::reciprocal(aa * bp - ap * ba);
+        const double step_sum = -((bp * r.a - ap * r.b) * inverse).real();
+        const double step_product = -((aa * r.b - ba * r.a) * inverse).real();
+        if (!std::isfinite(step_sum) || !std::isfinite(step_product)) return false;
+        q.sum += step_sum, q.product += step_product;
+        if (std::abs(step_sum) <= 1e-12 * std::abs(q.sum) && std::abs(step_product) <= 1e-12 * std::abs(q.product))
+            return true;
+    }
+    return false;
+}
+
+bool nearly_real(Complex z) { return std::abs(z.imag()) <= 1e-9 * magnitude(z); }
+
+// The pair at t from the predicted one. Poles well apart are each found by
+// Newton's method: the upper one, whose conjugate is the other, or each of
+// two real ones (the second with the first divided out); near each other,
+// they are found together as their quadratic.
+bool corrected_pair(const Newton& newton, Quadratic& q) {
+    const Roots predicted = roots_of(q);
+    if (magnitude(predicted.first - predicted.second) < 0.5 * magnitude(predicted.first))
+        return corrected_quadratic(newton, q);
+    Complex first = predicted.first, second = predicted.second;
+    if (!newton.root(first)) return false;
+    if (!nearly_real(first)) {
+        q = {2 * first.real(), std::norm(first)};
+        return true;
+    }
+    first = first.real();
+    if (!newton.root(second, &first, 1)) return false;
+    q = quadratic_of(first, second.real());
+    return true;
+}
+
+bool corrected(const Circuit& c, int order, double t, Tracked& p) {
+    const Newton newton{c, t};
+    if (order == 3) {
+        Complex real = p.real;
+        if (!newton.root(real)) return false;
+        p.real = real.real();
+    }
+    return corrected_pair(newton, p.pair);
+}
+
+// Whether a step moved nothing far from where the one before pointed (a
+// pole that jumped to another root moves farther); the first, with nothing
+// to point, nothing by more than 5 %.
+bool near(double to, double predicted, double from, bool first) {
+    const double allowed = first ? 0.05 * std::abs(from) : 0.1 * std::abs(predicted - from) + 1e-4 * std::abs(from);
+    return std::abs(to - predicted) <= allowed;
+}
+
+bool smooth(const Tracked& from, const Tracked& predicted, const Tracked& to, int order, bool first) {
+    return (order != 3 || near(to.real, predicted.real, from.real, first)) &&
+           near(to.pair.sum, predicted.pair.sum, from.pair.sum, first) &&
+           near(to.pair.product, predicted.pair.product, from.pair.product, first);
+}
+
+Tracked extrapolated(const Tracked& now, const Tracked& before, double ratio) {
+    const auto along = [&](double a, double b) { return a + (a - b) * ratio; };
+    return {along(now.real, before.real),
+            {along(now.pair.sum, before.pair.sum), along(now.pair.product, before.pair.product)}};
+}
+
+// From t = 0 to 1, each step predicted along the last and corrected by
+// Newton's method, halved where it does not converge or turns sharply.
+bool followed(const Circuit& c, int order, Tracked& poles) {
+    Tracked before = poles;
+    double t = 0, last_step = 0, step = 0.125;
+    while (t < 1) {
+        step = std::min(step, 1 - t);
+        const Tracked predicted = last_step > 0 ? extrapolated(poles, before, step / last_step) : poles;
+        Tracked next = predicted;
+        if (corrected(c, order, t + step, next) && smooth(poles, predicted, next, order, last_step == 0)) {
+            before = poles, poles = next;
+            t = step >= 1 - t ? 1 : t + step;
+            last_step = step;
+            step = std::min(2 * step, 0.25);
+        } else if ((step /= 2) < 1e-6) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+CircuitPoles circuit_poles(const Design& design, const Figures* references) {
+    CircuitPoles out;
+    out.count = design.count;
+    const Circuit c = circuit_of(design);
+    for (int i = 0; i < design.count; ++i) {
+        const Section& s = design.sections[i];
+        out.sections[i] = ideal_poles(s, references != nullptr ? &references[i] : nullptr);
+        if (c.ideal) continue;
+        Tracked poles = tracked_of(out.sections[i]);
+        if (!followed(c, s.order, poles)) out.followed = false;
+        out.sections[i] = poles_of(poles);
+    }
+    return out;
+}
+
+Figures figures_of(const SectionPoles& poles, int order) {
+    Figures f;
+    if (order == 3) f.pole_hz = std::abs(poles.real) / two_pi;
+    const double w0 = std::sqrt(magnitude(poles.pair[0] * poles.pair[1]));
+    f.f0_hz = w0 / two_pi;
+    f.q = w0 / -(poles.pair[0] + poles.pair[1]).real();
+    return f;
+}
+
+void circuit_figures(const Design& design, Figures out[most_sections], const Figures* references) {
+    if (design.opamp.ideal()) {
+        for (int i = 0; i < design.count; ++i)
+            out[i] = figures_of(design.sections[i], 0, references != nullptr ? &references[i] : nullptr);
+        return;
+    }
+    const CircuitPoles poles = circuit_poles(design, references);
+    for (int i = 0; i < design.count; ++i) out[i] = figures_of(poles.sections[i], design.sections[i].order);
+}
+
+}  // namespace quelvane
