@@ -49,6 +49,27 @@ long double decibels(long double power) { return 10 * std::log10(power); }
 
 }  // namespace
 
+double half_power_hz(const DesignCircuit& d, double near_hz) {
+    const Poles poles = poles_of(d);
+    const auto passes = [&](double hz) { return power_gain(poles, d.lowpass, hz) >= 0.5L; };
+    double outer = d.lowpass ? near_hz * 10 : near_hz / 10, inner = outer;
+    while (!passes(inner)) {
+        outer = inner;
+        inner = d.lowpass ? inner / 1.001 : inner * 1.001;
+    }
+    for (int i = 0; i < 60; ++i) {
+        const double middle = std::sqrt(inner * outer);
+        (passes(middle) ? inner : outer) = middle;
+    }
+    return inner;
+}
+
+double nearest_rank(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    const auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(values.size()) / 100));
+    return values[std::max<std::size_t>(rank, 1) - 1];
+}
+
 DesignCircuit drawn_build(const DesignCircuit& built, const Draws& draws, std::uint32_t trial) {
     DesignCircuit d = built;
     std::uint16_t part = 0;

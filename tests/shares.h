@@ -40,4 +40,11 @@ struct Met {
 Met met_by_builds(const DesignCircuit& exact, const DesignCircuit& built, const Draws& draws, long trials, double stop_hz,
                   double stop_db, double passband_db);
 
+// Where the design first reaches half the power on the way from a decade
+// inside its stop band (from near_hz) into its pass band.
+double half_power_hz(const DesignCircuit& d, double near_hz);
+
+// The ceil(p N / 100)-th smallest, as a nearest-rank percentile.
+double nearest_rank(std::vector<double> values, double p);
+
 }  // namespace test

@@ -70,4 +70,33 @@ TEST(Yield, TheJsonTellsTheSharesOfTheBuildsThatMeetEachLimitAndBoth) {
     }
 }
 
+// The builds' -3 dB point is the filter's figure: its spread is that of the
+// builds' own -3 dB points, with the cutoff at the table's or at the -3 dB
+// point (where the ripple edge's spread was once shown instead).
+TEST(MonteCarlo, TheMinus3dBPointsSpreadIsTheBuildsOwn) {
+    const Arguments designs[] = {
+        {"--bessel", "--lowpass", "-n", "4", "-f", "1k", "-R", "10k", "--cutoff-at=3db", "--trials=1000"},
+        {"--chebyshev=1", "--highpass", "-n", "5", "-f", "2k", "-C", "4n7", "--trials=1000"},
+    };
+    for (Arguments a : designs) {
+        a.push_back("--format=json");
+        const Finished f = run_command(a);
+        ASSERT_EQ(f.status, 0) << described(f);
+        const Json j = Json::parse(f.output);
+        const DesignCircuit built = circuit_of(j, "elements");
+        const double exact = half_power_hz(built, j["f3db_hz"].get<double>());
+        std::vector<double> shifts;
+        for (std::uint32_t trial = 0; trial < 1000; ++trial)
+            shifts.push_back((half_power_hz(drawn_build(built, {}, trial), exact) / exact - 1) * 100);
+        const Json& spread = j["monte_carlo"]["f3db_shift_percent"];
+        for (const auto& [key, p] : {std::pair{"p5", 5.0}, {"p50", 50.0}, {"p95", 95.0}})
+            EXPECT_NEAR(spread[key].get<double>(), nearest_rank(shifts, p), 1e-4) << a[0] << " " << key;
+    }
+    const Json bessel = Json::parse(run_command({"--bessel", "--lowpass", "-n", "4", "-f", "1k", "-R", "10k",
+                                                 "--cutoff-at=3db", "--trials=1000", "--format=json"})
+                                        .output);
+    // At the -3 dB point the cutoff's level is that point's: the two agree.
+    EXPECT_EQ(bessel["monte_carlo"]["cutoff_shift_percent"], bessel["monte_carlo"]["f3db_shift_percent"]);
+}
+
 }  // namespace
