@@ -249,11 +249,8 @@ CircuitPoles circuit_poles(const Design& design, const Figures* references) {
 }
 
 Figures figures_of(const SectionPoles& poles, int order) {
-    Figures f;
+    Figures f = pair_figures(poles.pair[0], poles.pair[1], 1 / two_pi);
     if (order == 3) f.pole_hz = std::abs(poles.real) / two_pi;
-    const double w0 = std::sqrt(magnitude(poles.pair[0] * poles.pair[1]));
-    f.f0_hz = w0 / two_pi;
-    f.q = w0 / -(poles.pair[0] + poles.pair[1]).real();
     return f;
 }
 

@@ -5,7 +5,6 @@
 #include <numbers>
 #include <utility>
 
-#include "numeric/elementary.h"
 
 namespace quelvane {
 
@@ -54,67 +53,46 @@ TransferFunction three_pole_transfer(const Section& s, double w) {
     return {constant(w) * y1 * y2 * y3, around * input - x_plus_w * (y3 + y6) * y2 * y2};
 }
 
-double ratio_distance(double a, double b) { return std::abs(math::log(a / b)); }
-
 // The poles a section's figures come from, in x: its order's worth of them,
 // nearest to zero first. With a single-pole op-amp the denominator has one
 // more, the op-amp's own, and it is the farthest. A three-pole section's
 // real pole is one of them; the others are its pair.
-struct SectionPoles {
+struct KeptRoots {
     Complex roots[3];
     int count = 0;
     int real = -1;
 };
 
-// The real pole is the real one beside a complex pair; when all three are
-// real, the one nearest to the reference's.
-int real_pole_of(const SectionPoles& k, double scale_hz, const Figures* reference) {
-    for (int i = 0; i < 3; ++i)
-        if (k.roots[i].imag() == 0.0 && (k.roots[(i + 1) % 3].imag() != 0.0 || k.roots[(i + 2) % 3].imag() != 0.0))
-            return i;
-    int real = 0;
-    if (reference != nullptr)
-        for (int i = 1; i < 3; ++i)
-            if (ratio_distance(magnitude(k.roots[i]) * scale_hz, reference->pole_hz) <
-                ratio_distance(magnitude(k.roots[real]) * scale_hz, reference->pole_hz))
-                real = i;
-    return real;
-}
-
-SectionPoles kept_poles(const Section& section, double gbw_hz) {
+KeptRoots kept_poles(const Section& section, double gbw_hz) {
     Complex roots[Polynomial::most];
     const int count = roots_of(transfer_function(section, gbw_hz).denominator, roots);
     for (int i = 1; i < count; ++i)
         for (int j = i; j > 0 && std::norm(roots[j]) < std::norm(roots[j - 1]); --j) std::swap(roots[j], roots[j - 1]);
-    SectionPoles kept;
+    KeptRoots kept;
     kept.count = std::min(count, section.order);
     for (int i = 0; i < kept.count; ++i) kept.roots[i] = roots[i];
     return kept;
 }
 
-SectionPoles kept_poles(const Section& section, double gbw_hz, const Figures* reference) {
-    SectionPoles kept = kept_poles(section, gbw_hz);
-    if (kept.count == 3) kept.real = real_pole_of(kept, section.scale_hz, reference);
+KeptRoots kept_poles(const Section& section, double gbw_hz, const Figures* reference) {
+    KeptRoots kept = kept_poles(section, gbw_hz);
+    if (kept.count == 3) kept.real = real_pole_among(kept.roots, section.scale_hz, reference);
     return kept;
 }
 
-Figures figures_from(const SectionPoles& k, double scale_hz) {
+Figures figures_from(const KeptRoots& k, double scale_hz) {
     Complex pair[2];
     int paired = 0;
     for (int i = 0; i < k.count && paired < 2; ++i)
         if (i != k.real) pair[paired++] = k.roots[i];
     Figures f;
+    if (paired == 2) f = pair_figures(pair[0], pair[1], scale_hz);
     if (k.real >= 0) f.pole_hz = magnitude(k.roots[k.real]) * scale_hz;
-    if (paired == 2) {
-        const double w0 = std::sqrt(magnitude(pair[0] * pair[1]));
-        f.f0_hz = w0 * scale_hz;
-        f.q = w0 / -(pair[0] + pair[1]).real();
-    }
     return f;
 }
 
 // Whether two of the poles are within a tenth of their size of each other.
-bool nearly_coincide(const SectionPoles& k) {
+bool nearly_coincide(const KeptRoots& k) {
     for (int i = 0; i < k.count; ++i)
         for (int j = i + 1; j < k.count; ++j)
             if (magnitude(k.roots[i] - k.roots[j]) < 0.1 * magnitude(k.roots[i])) return true;
@@ -126,14 +104,14 @@ bool nearly_coincide(const SectionPoles& k) {
 // Newton's method follows a pole from where it was, cheaply; poles that
 // (nearly) coincide split instead, where it stands still, so for them all
 // roots are found and each ideal pole takes the nearest.
-SectionPoles moved_poles(const Section& section, double gbw_hz, const SectionPoles& ideal, bool close) {
-    SectionPoles moved = ideal;
+KeptRoots moved_poles(const Section& section, double gbw_hz, const KeptRoots& ideal, bool close) {
+    KeptRoots moved = ideal;
     if (!close) {
         const Polynomial denominator = transfer_function(section, gbw_hz).denominator;
         for (int i = 0; i < ideal.count; ++i) moved.roots[i] = root_near(denominator, ideal.roots[i]);
         return moved;
     }
-    const SectionPoles found = kept_poles(section, gbw_hz);
+    const KeptRoots found = kept_poles(section, gbw_hz);
     bool taken[3] = {};
     for (int i = 0; i < ideal.count; ++i) {
         int nearest = -1;
@@ -167,7 +145,7 @@ Figures figures_of(const Section& section, double gbw_hz, const Figures* referen
 }
 
 double required_gbw(const Section& section, const Figures* reference) {
-    const SectionPoles ideal_poles = kept_poles(section, 0, reference);
+    const KeptRoots ideal_poles = kept_poles(section, 0, reference);
     const Figures ideal = figures_from(ideal_poles, section.scale_hz);
     const bool close = nearly_coincide(ideal_poles);
     const auto deviation = [&](double gbw) {

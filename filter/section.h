@@ -2,6 +2,7 @@
 // function, the poles it realizes, and the op-amp it needs.
 #pragma once
 
+#include "filter/figures.h"
 #include "numeric/polynomial.h"
 #include "filter/requirements.h"
 
@@ -45,14 +46,6 @@ struct TransferFunction {
 // With an ideal op-amp (gbw_hz 0), or a single-pole one, A(s) = 2 pi gbw / s,
 // as the unity-gain follower.
 TransferFunction transfer_function(const Section& section, double gbw_hz = 0);
-
-// What a section realizes: the three-pole section's real pole, and the
-// natural frequency and Q of its pole pair (which may be two real poles).
-struct Figures {
-    double pole_hz = 0;  // three-pole sections only
-    double f0_hz = 0;
-    double q = 0;
-};
 
 // With a single-pole op-amp the denominator has one more, far pole, which
 // is left out. When a three-pole section has only real poles, its real

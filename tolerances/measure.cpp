@@ -7,7 +7,6 @@
 #include <tuple>
 #include <utility>
 
-#include "numeric/elementary.h"
 #include "numeric/logarithm.h"
 #include "tolerances/clones.h"
 
@@ -329,59 +328,6 @@ std::optional<double> shift_of(const Edge& e, const Prepared& b, bool lowpass, d
     const std::optional<double> hz = edge_hz(e, b, lowpass, scale_hz);
     if (!hz) return std::nullopt;
     return *hz / e.from_hz - 1;
-}
-
-double ratio_distance(double a, double b) { return std::abs(math::log(a / b)); }
-
-// The real pole of three, as figures_of picks it: the real one beside a
-// complex pair; when all are real, the one nearest to the reference's.
-int real_pole_among(const Complex roots[3], double scale_hz, const Figures* reference) {
-    for (int i = 0; i < 3; ++i)
-        if (roots[i].imag() == 0.0 && (roots[(i + 1) % 3].imag() != 0.0 || roots[(i + 2) % 3].imag() != 0.0)) return i;
-    int real = 0;
-    if (reference != nullptr)
-        for (int i = 1; i < 3; ++i)
-            if (ratio_distance(magnitude(roots[i]) * scale_hz, reference->pole_hz) <
-                ratio_distance(magnitude(roots[real]) * scale_hz, reference->pole_hz))
-                real = i;
-    return real;
-}
-
-// figures_of's own way, from all the roots: for the exact design, and for
-// any build the short ways below do not fit. The real pole, in x, to
-// real_pole.
-Figures figures_from_roots(const Polynomial& d, int order, double scale_hz, const Figures* reference,
-                           double* real_pole = nullptr) {
-    Complex roots[Polynomial::most];
-    const int count = roots_of(d, roots);
-    for (int i = 1; i < count; ++i)
-        for (int j = i; j > 0 && std::norm(roots[j]) < std::norm(roots[j - 1]); --j) std::swap(roots[j], roots[j - 1]);
-    const int kept = std::min(count, order);
-    const int real = kept == 3 ? real_pole_among(roots, scale_hz, reference) : -1;
-    Complex pair[2];
-    int paired = 0;
-    for (int i = 0; i < kept && paired < 2; ++i)
-        if (i != real) pair[paired++] = roots[i];
-    Figures f;
-    if (real >= 0) {
-        f.pole_hz = magnitude(roots[real]) * scale_hz;
-        if (real_pole != nullptr) *real_pole = roots[real].real();
-    }
-    if (paired == 2) {
-        const double w0 = std::sqrt(magnitude(pair[0] * pair[1]));
-        f.f0_hz = w0 * scale_hz;
-        f.q = w0 / -(pair[0] + pair[1]).real();
-    }
-    return f;
-}
-
-// A pole pair's figures from the product and the sum of its poles.
-Figures pair_figures(double product, double sum, double scale_hz) {
-    const double w0 = std::sqrt(std::abs(product));
-    Figures f;
-    f.f0_hz = w0 * scale_hz;
-    f.q = w0 / -sum;
-    return f;
 }
 
 // A real root of the cubic d, the one Newton's method reaches from x, to
