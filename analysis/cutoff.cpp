@@ -3,11 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "analysis/response.h"
+#include "analysis/model.h"
 
 namespace quelvane {
 
-std::optional<double> f3db_hz(const Design& design) { return edge_at(cascade_of(design), half_power, design.cutoff_hz); }
+std::optional<double> f3db_hz(const Design& design) { return edge_at(Model(design), half_power, design.cutoff_hz); }
 
 double table_cutoff_for(const NormalizedRow& row, Kind kind, double hz) {
     // The row at 1 Hz with unit equal elements, in double.

@@ -1,9 +1,9 @@
 #include "analysis/stopband.h"
 
-#include "analysis/response.h"
+#include "analysis/model.h"
 
 namespace quelvane {
 
-double attenuation_db(const Design& design, double hz) { return -response_at(cascade_of(design), hz, false).magnitude_db; }
+double attenuation_db(const Design& design, double hz) { return -Model(design).response_at(hz, false).magnitude_db; }
 
 }  // namespace quelvane

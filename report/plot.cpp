@@ -97,10 +97,10 @@ double nice_step(double value) {
     return 10 * power;
 }
 
-Axes axes_for(const Curves& curves, double cutoff_hz) {
+Axes axes_for(const Curves& curves) {
     Axes a{};
-    a.low_hz = cutoff_hz / 100;
-    a.high_hz = cutoff_hz * 100;
+    a.low_hz = curves.points.front().hz;
+    a.high_hz = curves.points.back().hz;
     double highest = -1e300, lowest = 1e300, longest = 0;
     for (const std::vector<Response>* responses : {&curves.built, &curves.ideal})
         for (const Response& r : *responses) {
@@ -271,7 +271,7 @@ std::string plot_svg(const Result& r) {
     const Design& built = r.built;
     const Curves& curves = r.curves;
     const bool ideal = !curves.ideal.empty();
-    const Axes a = axes_for(curves, built.cutoff_hz);
+    const Axes a = axes_for(curves);
     std::string svg;
     svg.reserve(16384 + curves.points.size() * (ideal ? 2 : 1) * 24);
     svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
