@@ -67,7 +67,9 @@ std::vector<CurvePoint> points_of(const Model* models[2], int count, double cuto
 // A low-pass design's response with a real op-amp rebounds toward its GBW,
 // where the signal passes by the feedback part and the output resistance:
 // the sweep goes on to there.
-int decades_above(const Design& built) {
+}  // namespace
+
+int sweep_decades_above(const Design& built) {
     int decades = 2;
     if (built.kind == Kind::lowpass && !built.opamp.ideal()) {
         double top = built.cutoff_hz * 100;
@@ -76,14 +78,12 @@ int decades_above(const Design& built) {
     return decades;
 }
 
-}  // namespace
-
 Curves curves_of(const Design& built, const Design* ideal, int per_decade, bool with_peaks) {
     const Model built_model(built);
     const std::optional<Model> ideal_model = ideal != nullptr ? std::optional<Model>(Model(*ideal)) : std::nullopt;
     const Model* models[2] = {&built_model, ideal_model ? &*ideal_model : nullptr};
     const int count = ideal != nullptr ? 2 : 1;
-    const int above = decades_above(built);
+    const int above = sweep_decades_above(built);
     Curves curves;
     curves.points = points_of(models, count, built.cutoff_hz, per_decade, above, with_peaks);
     curves.steps = (2 + above) * per_decade;

@@ -21,6 +21,11 @@ struct Curves {
     std::vector<Response> built, ideal;  // at every point; ideal only beside other parts
 };
 
+// How many decades above its cutoff a design's response is swept: two, and
+// for a low-pass design with a real op-amp up to the op-amp's GBW, where its
+// response rebounds.
+int sweep_decades_above(const Design& built);
+
 // The built design's response and, when ideal is not null, the ideal
 // one's, over the sweep of per_decade points a decade about the cutoff;
 // with peaks, the points about every delay peak of either.

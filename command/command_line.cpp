@@ -39,6 +39,8 @@ Study study_of(const Request& request) {
     s.asked = request.asked;
     s.order_given = request.order_given;
     s.choice = request.choice;
+    s.opamp = request.opamp;
+    s.compensate = request.compensate;
     s.limits = request.limits;
     s.trials = request.trials;
     s.points_per_decade = request.points_per_decade;

@@ -78,6 +78,15 @@ Json monte_carlo_json(const Result& r) {
     return j;
 }
 
+Json opamp_json(const OpAmp& a) {
+    if (a.ideal()) return nullptr;
+    // As given: the values were read as floats, as the parts' are.
+    return {{"gbw_hz", part_value(a.gbw_hz)},
+            {"gain_db", a.gain_db},
+            {"output_resistance_ohm", part_value(a.output_resistance_ohm)},
+            {"input_capacitance_f", part_value(a.input_capacitance_f)}};
+}
+
 // A shift in percent; null where the built response never reaches the
 // level it is told at.
 Json percent_or_null(const std::optional<double>& shift) { return shift ? Json(*shift * 100) : Json(nullptr); }
@@ -133,6 +142,8 @@ std::string json_text(const Result& r) {
     j["f3db_hz"] = r.analysis.f3db_hz;
     j["capacitor_series"] = series(r.choice.capacitors);
     j["resistor_series"] = series(r.choice.resistors);
+    j["opamp"] = opamp_json(r.opamp);
+    j["compensated"] = r.compensated;
     j["passband_deviation_db"] = r.analysis.deviation.pass_band_db;
     j["cutoff_shift_percent"] = percent_or_null(r.analysis.deviation.cutoff_shift);
     j["f3db_shift_percent"] = percent_or_null(r.analysis.deviation.f3db_shift);

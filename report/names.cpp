@@ -72,9 +72,26 @@ std::string choice_name(Choice choice) {
     return name;
 }
 
-std::u32string design_title(const Requirements& asked, Choice choice) {
+std::u32string opamp_name(const OpAmp& opamp) {
+    if (opamp.ideal()) return {};
+    std::u32string name = U"op-amp GBW ";
+    name += quantity(opamp.gbw_hz, U"Hz").view();
+    name += U", gain " + from_ascii(figure_text(opamp.gain_db)) + U" dB";
+    if (opamp.output_resistance_ohm > 0) name += U", output " + std::u32string(quantity(opamp.output_resistance_ohm, U"Ω").view());
+    if (opamp.input_capacitance_f > 0) name += U", input " + std::u32string(quantity(opamp.input_capacitance_f, U"F").view());
+    return name;
+}
+
+std::string built_name(Choice choice, const OpAmp& opamp) {
+    const std::string parts = choice_name(choice);
+    if (opamp.ideal()) return parts;
+    return parts.empty() ? "the op-amp" : parts + " and the op-amp";
+}
+
+std::u32string design_title(const Requirements& asked, Choice choice, const OpAmp& opamp) {
     std::u32string title = design_name(asked) + U", " + design_values(asked);
     if (!choice.exact()) title += U", " + from_ascii(choice_name(choice));
+    if (!opamp.ideal()) title += U", " + opamp_name(opamp);
     return title;
 }
 

@@ -228,7 +228,7 @@ double drawn_width(std::string_view utf8, int size, bool bold) {
 void add_legend(std::string& svg, const Result& r) {
     const bool compared = r.analysis.compared;
     // A long title is drawn smaller rather than past the picture.
-    const std::string title = utf8_of(design_title(r.asked, r.choice));
+    const std::string title = utf8_of(design_title(r.asked, r.choice, r.opamp));
     int size = 14;
     while (size > 9 && drawn_width(title, size, true) > right - left) --size;
     add_text(svg, left, 28, "start", title, size, true);
@@ -248,8 +248,8 @@ void add_legend(std::string& svg, const Result& r) {
                  "stroke=\"" + std::string(color) + "\" stroke-width=\"2\"" + (dashed ? " stroke-dasharray=\"6 4\"" : ""));
         add_text(svg, at + 36, y + 4, "start", text);
     };
-    item(built_color, false, compared ? "built with " + choice_name(r.choice) : "response");
-    if (compared) item(ideal_color, true, "ideal (the computed values)");
+    item(built_color, false, compared ? "built with " + built_name(r.choice, r.opamp) : "response");
+    if (compared) item(ideal_color, true, r.opamp.ideal() ? "ideal (the computed values)" : "ideal (the computed values, an ideal op-amp)");
     if (r.trials.count > 0) {
         const std::string text = "5th to 95th percentile of the builds";
         const double at = place(text);

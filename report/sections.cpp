@@ -148,7 +148,7 @@ int figures_of_section(const Section& s, const SectionFigures& f, Figure figures
 // The -3 dB point is the computed design's.
 void write_title(const Result& r) {
     Prose title;
-    title.add(design_name(r.asked)).add_ascii(choice_name(r.choice)).add(design_values(r.asked));
+    title.add(design_name(r.asked)).add_ascii(choice_name(r.choice)).add(design_values(r.asked)).add(opamp_name(r.opamp));
     title.add(U"-3 dB at ").append(quantity(r.analysis.f3db_hz, U"Hz").view());
     title.write();
 }
@@ -229,7 +229,9 @@ std::u32string shift_text(const std::optional<double>& shift) {
 void write_summary(const Result& r) {
     const Deviation& d = r.analysis.deviation;
     Prose summary;
-    summary.add_ascii(choice_name(r.choice)).append(U": -3 dB point moved by ").append(shift_text(d.f3db_shift));
+    std::string built = built_name(r.choice, r.opamp);
+    if (built[0] >= 'a' && built[0] <= 'z') built[0] = static_cast<char>(built[0] - 'a' + 'A');
+    summary.add_ascii(built).append(U": -3 dB point moved by ").append(shift_text(d.f3db_shift));
     summary.add(U"pass band within ").append(fixed_figure(d.pass_band_db, 3).view()).append(U" dB of the ideal");
     summary.write();
 }

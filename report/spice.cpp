@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "numeric/elementary.h"
 #include "report/names.h"
 #include "report/quantity.h"
 
@@ -84,6 +85,45 @@ void add_section(std::string& out, const Section& s, const Figures& f, int numbe
     out += "XU" + std::to_string(number) + " " + p + " " + o + " " + o + " opamp\n";
 }
 
+// The op-amps made ideal: a single-pole one of a GBW set once, far above
+// what the most demanding section needs.
+void add_ideal_opamp(std::string& out, double most_needed, int most_demanding) {
+    out += "\n* The op-amps' gain-bandwidth product in Hz. This one makes them ideal for\n";
+    out += "* this design; a real part needs at least " + hertz(most_needed) + " (section " +
+           std::to_string(most_demanding) + ").\n";
+    out += ".param gbw=" + spice_rounded(ideal_gbw(most_needed), 7) + "\n";
+    out += "\n* A single-pole op-amp, A(s) = 2*pi*gbw/s (above a corner far below the sweep).\n";
+    out += ".subckt opamp inp inn out\n";
+    out += "Gin 0 mid inp inn 1\n";
+    out += "Cint mid 0 {1/(6.283185307179586*gbw)}\n";
+    out += "Rdc mid 0 1g\n";
+    out += "Eout out 0 mid 0 1\n";
+    out += ".ends opamp\n";
+}
+
+// The op-amp given, as the program computes with it.
+void add_opamp(std::string& out, const OpAmp& a) {
+    const double gain = math::pow(10.0, a.gain_db / 20);
+    out += "\n* The op-amps: A(s) = a0 / (1 + s*a0/(2*pi*gbw)), the output through rout,\n";
+    out += "* cin from each input to ground.\n";
+    out += ".param gbw=" + spice_rounded(a.gbw_hz, 7) + " a0=" + spice_rounded(gain, 7) + "\n";
+    out += ".subckt opamp inp inn out\n";
+    out += "Gin 0 mid inp inn 1\n";
+    out += "Rdc mid 0 {a0}\n";
+    out += "Cint mid 0 {1/(6.283185307179586*gbw)}\n";
+    if (a.output_resistance_ohm > 0) {
+        out += "Eout e 0 mid 0 1\n";
+        out += "Rout e out " + spice_number(a.output_resistance_ohm) + "\n";
+    } else {
+        out += "Eout out 0 mid 0 1\n";
+    }
+    if (a.input_capacitance_f > 0) {
+        out += "Cinp inp 0 " + spice_number(a.input_capacitance_f) + "\n";
+        out += "Cinn inn 0 " + spice_number(a.input_capacitance_f) + "\n";
+    }
+    out += ".ends opamp\n";
+}
+
 // Scientific digits ("1.234e-05") in SPICE's engineering form: "12.34u".
 std::string engineering(std::string_view text, std::size_t least_digits) {
     const std::size_t e = text.find('e');
@@ -144,22 +184,16 @@ std::string netlist(const Result& r) {
     const int count = d.count;
     const double most_needed = r.analysis.largest_gbw_hz;
     const int most_demanding = r.analysis.largest_gbw_section;
-    std::string out = "quelvane: " + ascii(design_title(r.asked, r.choice)) + "\n";
-    out += "\n* The op-amps' gain-bandwidth product in Hz. This one makes them ideal for\n";
-    out += "* this design; a real part needs at least " + hertz(most_needed) + " (section " +
-           std::to_string(most_demanding) + ").\n";
-    out += ".param gbw=" + spice_rounded(ideal_gbw(most_needed), 7) + "\n";
-    out += "\n* A single-pole op-amp, A(s) = 2*pi*gbw/s (above a corner far below the sweep).\n";
-    out += ".subckt opamp inp inn out\n";
-    out += "Gin 0 mid inp inn 1\n";
-    out += "Cint mid 0 {1/(6.283185307179586*gbw)}\n";
-    out += "Rdc mid 0 1g\n";
-    out += "Eout out 0 mid 0 1\n";
-    out += ".ends opamp\n";
+    std::string out = "quelvane: " + ascii(design_title(r.asked, r.choice, r.opamp)) + "\n";
+    if (r.opamp.ideal()) {
+        add_ideal_opamp(out, most_needed, most_demanding);
+    } else {
+        add_opamp(out, r.opamp);
+    }
     out += "\nV1 in 0 dc 0 ac 1\n";
     for (int i = 0; i < count; ++i) add_section(out, d.sections[i], r.analysis.sections[i].built, i + 1, count);
     // Seven digits, as a float's shortest ones could miss a point of the sweep.
-    out += "\n.ac dec 50 " + spice_rounded(d.cutoff_hz / 100, 7) + " " + spice_rounded(d.cutoff_hz * 100, 7) + "\n";
+    out += "\n.ac dec 50 " + spice_rounded(r.sweep_low_hz, 7) + " " + spice_rounded(r.sweep_high_hz, 7) + "\n";
     out += "* The output's magnitude in dB and phase in radians.\n";
     out += ".print ac vdb(out) vp(out)\n";
     out += ".end\n";

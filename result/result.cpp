@@ -24,7 +24,7 @@ struct Candidate {
     Refused refused;
 };
 
-Candidate candidate_of(const Requirements& asked, Choice choice) {
+Candidate candidate_of(const Requirements& asked, Choice choice, const OpAmp& opamp) {
     Candidate c;
     const std::optional<NormalizedRow> row = normalized_row(asked);
     const std::optional<Requirements> at = row ? placed(asked, *row) : std::nullopt;
@@ -51,6 +51,7 @@ Candidate candidate_of(const Requirements& asked, Choice choice) {
         c.built = choice.exact() ? c.exact : rounded_to(c.exact, choice.series);
     }
     if (!within_single_precision(c.built)) c.refused = refused(Refusal::beyond_single_precision);
+    c.built.opamp = opamp;
     return c;
 }
 
@@ -63,13 +64,13 @@ struct Found {
     bool met = false;
 };
 
-Found smallest_order(Requirements asked, Choice choice, const Stopband& stop) {
+Found smallest_order(Requirements asked, Choice choice, const OpAmp& opamp, const Stopband& stop) {
     Found best;
     Refused first_refusal;
     double most = 0;
     for (int n = 2; n <= most_order; ++n) {
         asked.n = n;
-        Candidate c = candidate_of(asked, choice);
+        Candidate c = candidate_of(asked, choice, opamp);
         if (c.refused.why != Refusal::none) {
             if (first_refusal.why == Refusal::none) first_refusal = c.refused;
             continue;
@@ -93,7 +94,7 @@ std::vector<FamilyRow> family_rows(Requirements asked, const Stopband& stop) {
     std::vector<FamilyRow> rows;
     for (Family family : families) {
         asked.family = family;
-        const Found found = smallest_order(asked, {}, stop);
+        const Found found = smallest_order(asked, {}, {}, stop);
         const Design& d = found.candidate.exact;
         rows.push_back({family, found.met ? found.candidate.asked.n : 0, attenuation_db(d, stop.hz), peak_group_delay(d)});
     }
@@ -107,7 +108,7 @@ Refused any_refused(Requirements asked) {
         for (int n = 2; n <= most_order; ++n) {
             asked.family = family;
             asked.n = n;
-            const Candidate c = candidate_of(asked, {});
+            const Candidate c = candidate_of(asked, {}, {});
             if (c.refused.why != Refusal::none) return c.refused;
         }
     return {};
@@ -131,6 +132,7 @@ AnalysisNeeds analysis_needs(const Needs& needs, const Trials& trials) {
 Result result_of(const Study& study) {
     Result r;
     r.choice = study.choice;
+    r.opamp = study.opamp;
     r.limits = study.limits;
     r.trials = study.trials;
     r.points_per_decade = study.points_per_decade;
@@ -140,8 +142,8 @@ Result result_of(const Study& study) {
         if (r.refused.why == Refusal::none) r.families = family_rows(study.asked, study.limits.stopband);
         return r;
     }
-    const Candidate c = study.order_given ? candidate_of(study.asked, study.choice)
-                                          : smallest_order(study.asked, study.choice, study.limits.stopband).candidate;
+    const Candidate c = study.order_given ? candidate_of(study.asked, study.choice, study.opamp)
+                                          : smallest_order(study.asked, study.choice, study.opamp, study.limits.stopband).candidate;
     r.refused = c.refused;
     if (r.refused.why != Refusal::none) return r;
     r.asked = c.asked;
@@ -151,7 +153,12 @@ Result result_of(const Study& study) {
     const int count = parts_of(r.built, parts);
     for (int i = 0; i < count; ++i) r.sources[i] = source_of(parts[i], study.choice);
     const Needs& needs = study.needs;
-    r.analysis = analysed(r.built, study.choice.exact() ? nullptr : &r.exact, analysis_needs(needs, study.trials));
+    // A real op-amp makes the built design another, as other parts do.
+    const bool compared = !study.choice.exact() || !study.opamp.ideal();
+    r.analysis = analysed(r.built, compared ? &r.exact : nullptr, analysis_needs(needs, study.trials));
+    const std::vector<double> sweep = sweep_of(r.built.cutoff_hz, 1, sweep_decades_above(r.built));
+    r.sweep_low_hz = sweep.front();
+    r.sweep_high_hz = sweep.back();
     if (study.limits.stopband.given) r.stopband_reached_db = attenuation_db(r.built, study.limits.stopband.hz);
     const bool builds = study.trials.count > 0;
     const bool figures = builds && needs.monte_carlo, band = builds && needs.band;

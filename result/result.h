@@ -50,6 +50,8 @@ struct FamilyRow {
 struct Result {
     Requirements asked;  // with its order and table cutoff as designed
     Choice choice;
+    OpAmp opamp;  // the built design's
+    bool compensated = false;
     Limits limits;
     Trials trials;
     int points_per_decade = default_points_per_decade;
@@ -59,6 +61,7 @@ struct Result {
     Analysis analysis;
     double stopband_reached_db = 0;  // by the built design, when a stop band is given
     MonteCarlo monte_carlo;          // of the random builds asked for; none (0 trials) without
+    double sweep_low_hz = 0, sweep_high_hz = 0;  // the sweep's ends: the netlist's too
     Curves curves;                   // the response over the sweep, when asked
     Band band;                       // the builds' spread at the curves' points, with builds
     std::vector<FamilyRow> families;
@@ -66,7 +69,8 @@ struct Result {
 
     bool stopband_met() const { return stopband_reached_db >= limits.stopband.db; }
 
-    // The exact design beside the built one, or null when they are one.
+    // The exact design, with its ideal op-amp, beside the built one; null
+    // when they are one.
     const Design* compared() const { return analysis.compared ? &exact : nullptr; }
 };
 

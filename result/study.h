@@ -4,6 +4,7 @@
 
 #include "analysis/limits.h"
 #include "analysis/response.h"
+#include "filter/opamp.h"
 #include "filter/requirements.h"
 #include "parts/series.h"
 #include "tolerances/blocks.h"
@@ -35,6 +36,8 @@ struct Study {
     Requirements asked;
     bool order_given = true;  // else the smallest order that meets the stop band
     Choice choice;
+    OpAmp opamp;              // every section's, in every figure of the built design
+    bool compensate = false;  // the parts solved for that op-amp
     Limits limits;
     Trials trials;  // no builds for a count of 0
     int points_per_decade = default_points_per_decade;  // of the sweep
