@@ -41,6 +41,8 @@ Study study_of(const Request& request) {
     s.choice = request.choice;
     s.opamp = request.opamp;
     s.compensate = request.compensate;
+    s.noise = request.noise;
+    s.opamp_swing_v = request.opamp_swing_v;
     s.limits = request.limits;
     s.trials = request.trials;
     s.points_per_decade = request.points_per_decade;

@@ -6,23 +6,13 @@
 
 #include "analysis/limits.h"
 #include "filter/opamp.h"
+#include "result/study.h"
 #include "tolerances/trials.h"
 #include "analysis/response.h"
 #include "parts/series.h"
 #include "filter/requirements.h"
 
 namespace quelvane {
-
-// The noise figures asked for: the resistors' thermal noise at the
-// temperature, and the op-amps' own.
-struct NoiseAsked {
-    bool wanted = false;
-    double temperature_c = 25;
-    double opamp_voltage = 0;  // V per root hertz, white, in series with the + input
-    double opamp_current = 0;  // A per root hertz, into each input
-    bool band_given = false;
-    double low_hz = 0, high_hz = 0;
-};
 
 enum class Format { drawing, sections, spice, json, response, bom, families };
 

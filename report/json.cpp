@@ -3,6 +3,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "numeric/elementary.h"
 #include "report/names.h"
 #include "report/quantity.h"
 
@@ -78,6 +79,16 @@ Json monte_carlo_json(const Result& r) {
     return j;
 }
 
+Json noise_json(const NoiseFigures& n) {
+    Json shares = Json::object();
+    for (const NoiseShare& s : n.shares) shares[noise_source_name(s)] = s.fraction;
+    return {{"band_hz", {n.low_hz, n.high_hz}},
+            {"temperature_c", n.temperature_c},
+            {"output_rms_v", n.rms_v},
+            {"output_rms_dbv", 20 * math::log10(n.rms_v)},
+            {"shares", shares}};
+}
+
 Json opamp_json(const OpAmp& a) {
     if (a.ideal()) return nullptr;
     // As given: the values were read as floats, as the parts' are.
@@ -108,6 +119,8 @@ Json section_json(const Result& r, int i) {
     j["q"] = f.built.q;
     if (compared) j["ideal_q"] = f.ideal.q;
     j["gbw_hz"] = f.gbw_hz;
+    j["peak_gain_db"] = r.headroom.peaks[i].gain_db;
+    j["peak_gain_hz"] = r.headroom.peaks[i].hz;
     j["roles"] = roles_json(s);
     if (r.monte_carlo.trials > 0) {
         j["f0_change_percent"] = spread_json(r.monte_carlo.f0_change[i], 100);
@@ -152,6 +165,11 @@ std::string json_text(const Result& r) {
         j["stopband_db"] = r.limits.stopband.db;
         j["stopband_attenuation_db"] = r.stopband_reached_db;
         j["stopband_met"] = r.stopband_met();
+    }
+    if (r.noise.asked) j["noise"] = noise_json(r.noise);
+    if (r.headroom.swing_given) {
+        j["max_input_v"] = r.headroom.max_input_v;
+        j["dynamic_range_db"] = r.headroom.dynamic_range_db;
     }
     if (r.monte_carlo.trials > 0) j["monte_carlo"] = monte_carlo_json(r);
     Json sections = Json::array();

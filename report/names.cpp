@@ -6,6 +6,14 @@ namespace quelvane {
 
 std::string reference_of(const Part& part) { return part.letter + std::to_string(part.number); }
 
+std::string noise_source_name(const NoiseShare& share) {
+    if (share.kind == NoiseKind::resistor) return reference_of(share.part);
+    std::string name = "U";
+    name += std::to_string(share.section + 1);
+    name += share.kind == NoiseKind::voltage ? " voltage" : " current";
+    return name;
+}
+
 const char* role_name(Role role) {
     switch (role) {
         case Role::series: return "series";

@@ -12,6 +12,9 @@ std::string reference_of(const Part& part);
 
 const char* role_name(Role role);
 
+// A noise source: "R7", "U4 voltage", "U4 current".
+std::string noise_source_name(const NoiseShare& share);
+
 // "E24"; empty for none.
 const char* series_name(Series series);
 

@@ -3,6 +3,7 @@
 #include "analysis/cutoff.h"
 #include "analysis/delay.h"
 #include "analysis/stopband.h"
+#include "numeric/elementary.h"
 #include "parts/choose.h"
 
 namespace quelvane {
@@ -123,6 +124,71 @@ PartSource source_of(const Part& part, Choice choice) {
     return {nearest_in_series(value, s) == value ? s : Series::none, false};
 }
 
+// The band the noise is told over: from a hundredth of the cutoff to a
+// hundred times it, and with a real op-amp up to ten times its GBW, where
+// its own roll-off has ended the noise.
+NoiseFigures noise_frame(const Study& study, const Design& built) {
+    NoiseFigures n;
+    n.temperature_c = study.noise.temperature_c;
+    if (study.noise.band_given) {
+        n.low_hz = study.noise.low_hz, n.high_hz = study.noise.high_hz;
+    } else {
+        n.low_hz = built.cutoff_hz / 100;
+        n.high_hz = std::max(built.cutoff_hz * 100, built.opamp.ideal() ? 0.0 : 10 * built.opamp.gbw_hz);
+    }
+    n.grows_with_band = study.noise.opamp_voltage > 0 && built.opamp.ideal();
+    n.asked = study.noise.wanted;
+    return n;
+}
+
+// Each source's share of the output noise power, an op-amp's two currents
+// as one; the op-amps' noise only where it is given.
+std::vector<NoiseShare> shares_of(const NoiseSources& sources, const NoiseTotal& total, const NoiseAsked& asked) {
+    std::vector<NoiseShare> shares;
+    const double whole = total.rms * total.rms;
+    for (int i = 0; i < sources.count; ++i) {
+        const NoiseSource& s = sources.at[i];
+        if (s.kind == NoiseKind::voltage && asked.opamp_voltage == 0) continue;
+        if (s.kind != NoiseKind::resistor && s.kind != NoiseKind::voltage && asked.opamp_current == 0) continue;
+        const double fraction = whole > 0 ? total.power[i] / whole : 0;
+        if (s.kind == NoiseKind::current_minus && !shares.empty()) {
+            shares.back().fraction += fraction;
+            continue;
+        }
+        shares.push_back({s.kind, s.section, s.part, fraction});
+    }
+    return shares;
+}
+
+NoiseFigures noise_of(const Study& study, const Design& built, const std::vector<CurvePoint>& points) {
+    NoiseFigures n = noise_frame(study, built);
+    const Circuit circuit = circuit_of(built);
+    const NoiseModel model{study.noise.opamp_voltage, study.noise.opamp_current, study.noise.temperature_c};
+    const NoiseTotal total = noise_between(circuit, model, n.low_hz, n.high_hz);
+    n.rms_v = total.rms;
+    n.shares = shares_of(noise_sources_of(circuit), total, study.noise);
+    if (!points.empty()) {
+        std::vector<double> hz;
+        for (const CurvePoint& p : points) hz.push_back(p.hz);
+        std::vector<NoiseDensity> densities(hz.size());
+        noise_at(circuit, model, hz, densities);
+        for (const NoiseDensity& d : densities) n.density.push_back(d.density);
+    }
+    return n;
+}
+
+Headroom headroom_of(const Design& built, double low_hz, double high_hz, double swing_v, double rms_noise_v) {
+    Headroom h;
+    section_peaks(built, low_hz, high_hz, h.peaks);
+    if (swing_v <= 0) return h;
+    double most = h.peaks[0].gain_db;
+    for (int i = 1; i < built.count; ++i) most = std::max(most, h.peaks[i].gain_db);
+    h.swing_given = true;
+    h.max_input_v = swing_v / math::pow(10.0, most / 20);
+    h.dynamic_range_db = 20 * math::log10(h.max_input_v / std::sqrt(2.0) / rms_noise_v);
+    return h;
+}
+
 AnalysisNeeds analysis_needs(const Needs& needs, const Trials& trials) {
     return {needs.sections, needs.filter, needs.sensitivities, trials.resistor_tolerance, trials.capacitor_tolerance};
 }
@@ -133,6 +199,7 @@ Result result_of(const Study& study) {
     Result r;
     r.choice = study.choice;
     r.opamp = study.opamp;
+    r.noise_asked = study.noise;
     r.limits = study.limits;
     r.trials = study.trials;
     r.points_per_decade = study.points_per_decade;
@@ -169,6 +236,12 @@ Result result_of(const Study& study) {
     Steps steps(study.progress, figures_weight + band_weight);
     if (figures) r.monte_carlo = run_monte_carlo(r.exact, r.built, r.trials, r.limits, steps.next(figures_weight));
     if (needs.sweep) r.curves = curves_of(r.built, r.compared(), study.points_per_decade, needs.delay_peaks);
+    const bool swing = study.opamp_swing_v > 0;
+    if ((study.noise.wanted || swing) && (needs.filter || needs.sweep))
+        r.noise = noise_of(study, r.built, study.noise.wanted ? r.curves.points : std::vector<CurvePoint>{});
+    else if (study.noise.wanted)
+        r.noise = noise_frame(study, r.built);
+    if (needs.filter) r.headroom = headroom_of(r.built, r.sweep_low_hz, r.sweep_high_hz, study.opamp_swing_v, r.noise.rms_v);
     if (band) {
         std::vector<double> hz;
         hz.reserve(r.curves.points.size());

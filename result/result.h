@@ -7,6 +7,8 @@
 
 #include "analysis/analysis.h"
 #include "analysis/curves.h"
+#include "analysis/headroom.h"
+#include "analysis/noise.h"
 #include "result/study.h"
 #include "tolerances/montecarlo.h"
 
@@ -37,6 +39,38 @@ struct PartSource {
     bool solved = false;
 };
 
+// One source's share of the output noise power: a resistor, or an op-amp's
+// voltage or current noise (its two inputs' together).
+struct NoiseShare {
+    NoiseKind kind = NoiseKind::resistor;  // voltage, current_plus for the current's, or resistor
+    int section = 0;                       // 0-based: the op-amp's
+    Part part;                             // the resistor's
+    double fraction = 0;
+};
+
+// The output noise of the design as built, at its nominal parts.
+struct NoiseFigures {
+    bool asked = false;  // to be written: --noise or any noise option
+    double low_hz = 0, high_hz = 0;  // the band the rms is of
+    double temperature_c = 25;
+    double rms_v = 0;
+    // An ideal op-amp's voltage noise passes to any frequency: its rms grows
+    // as the square root of the band's top.
+    bool grows_with_band = false;
+    std::vector<NoiseShare> shares;  // every source, section by section
+    std::vector<double> density;     // V per root hertz at the curves' points, when they are worked out
+};
+
+// How large a signal passes unclipped: each section's greatest gain from the
+// input, and with the op-amps' swing, the largest input and the dynamic
+// range.
+struct Headroom {
+    Peak peaks[most_sections];
+    bool swing_given = false;
+    double max_input_v = 0;       // peak
+    double dynamic_range_db = 0;  // that input's rms over the output's rms noise
+};
+
 // A family's row of the families table: the smallest order that meets the
 // stop band, or none; the attenuation there and the largest group delay of
 // that order's design, or of the order that comes nearest.
@@ -64,6 +98,9 @@ struct Result {
     double sweep_low_hz = 0, sweep_high_hz = 0;  // the sweep's ends: the netlist's too
     Curves curves;                   // the response over the sweep, when asked
     Band band;                       // the builds' spread at the curves' points, with builds
+    NoiseFigures noise;              // when asked for
+    NoiseAsked noise_asked;          // the op-amps' noise and the temperature, for the netlist
+    Headroom headroom;
     std::vector<FamilyRow> families;
     Refused refused;
 
