@@ -157,6 +157,33 @@ TEST(Plot, TheRenderedCurvesStandAtTheResponsesValues) {
     }
 }
 
+// With noise asked for, its density in a third panel on a logarithmic
+// scale, where the response's column puts it.
+TEST(Plot, TheNoiseDensityStandsInAPanelOfItsOwn) {
+    REQUIRE_COMMAND("rsvg-convert", "librsvg2-bin");
+    Scratch scratch;
+    const fs::path svg_file = scratch.folder / "bode.svg", png_file = scratch.folder / "bode.png";
+    const Finished f = run_command({"--chebyshev=1", "--lowpass", "-n", "6", "-f", "10k", "-R", "10k", "--opamp-noise=4n",
+                                    "--opamp-gbw=10M", "--format=response", "--plot=" + svg_file.string()});
+    ASSERT_EQ(f.status, 0) << described(f);
+    const std::string svg = read_file(svg_file);
+    ASSERT_EQ(std::system(("rsvg-convert " + svg_file.string() + " -o " + png_file.string()).c_str()), 0);
+    const Picture picture = read_png(png_file);
+    ASSERT_EQ(picture.height, 840);
+    const Scale x = fitted(svg, "data-hz", "x", true), y = fitted(svg, "data-noise", "y", true);
+    ASSERT_NE(y.slope, 0);
+    int missed = 0, looked = 0;
+    for (const std::vector<double>& row : numbers_of(f.output)) {
+        ++looked;
+        if (!curve_near(picture, x(std::log10(row[0])), y(std::log10(row.back())))) ++missed;
+    }
+    EXPECT_GT(looked, 250);
+    EXPECT_EQ(missed, 0) << missed << " of " << looked;
+    // Without noise, no such panel.
+    EXPECT_EQ(run_command({"--chebyshev=1", "--lowpass", "-n", "6", "-f", "10k", "-R", "10k", "--plot=-"}).output.find("data-noise"),
+              std::string::npos);
+}
+
 // The built curve's colour at a quarter over white, as the builds' band is.
 bool is_band(const unsigned char* pixel) {
     const int expected[3] = {255 - (255 - 0x1f) / 4, 255 - (255 - 0x5f) / 4, 255 - (255 - 0xbf) / 4};
