@@ -32,6 +32,8 @@ struct Request {
     double opamp_swing_v = 0;  // the peak output an op-amp reaches; 0 for none given
     std::string plot;  // where the SVG goes, in UTF-8 ("-" standard output); empty for none
     int points_per_decade = default_points_per_decade;  // of the response and the plot
+    bool plot_range_given = false;  // else about the cutoff
+    double plot_low_hz = 0, plot_high_hz = 0;
 };
 
 struct Reading {
