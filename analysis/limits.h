@@ -19,6 +19,10 @@ struct Passband {
     double db = 0;
 };
 
+// A design placed on its pass band's edge keeps it to within this, far
+// below any figure shown.
+constexpr double passband_slack_db = 1e-9;
+
 struct Limits {
     Stopband stopband;
     double passband_db = -1;  // the most the random builds' pass band may move; negative for none

@@ -96,6 +96,21 @@ void tell_stopband_missed(const Request& request, const Result& r) {
          utf8_of(quantity(stop.hz, U"Hz")) + ", less than the " + figure_text(stop.db) + " dB asked\n");
 }
 
+// The same of the pass band, and of a design whose parts keep it wherever
+// its cutoff is moved.
+void tell_passband_missed(const Request& request, const Result& r) {
+    const Passband& pass = request.limits.passband;
+    if (!pass.given || r.passband_met()) return;
+    const std::string edge = utf8_of(quantity(pass.hz, U"Hz"));
+    if (r.passband_missed_by_parts)
+        tell("quelvane: warning: no cutoff near the pass band's lets these parts keep it: the design as built is " +
+             figure_text(r.passband_reached_db) + " dB down by " + edge + ", more than the " + figure_text(pass.db) +
+             " dB allowed\n");
+    else
+        tell("quelvane: warning: the design as built is " + figure_text(r.passband_reached_db) + " dB down by " + edge +
+             ", more than the " + figure_text(pass.db) + " dB allowed\n");
+}
+
 // The exit status: 1 when the plot could not be written (and then nothing
 // else is), no order meets the stop band or no parts build it, 2 for a
 // design beyond single precision.
@@ -119,6 +134,7 @@ int write_design(const Request& request) {
         !warnings.empty())
         tell(warnings);
     tell_stopband_missed(request, result);
+    tell_passband_missed(request, result);
     if (!request.plot.empty())
         if (const std::string failure = plot.write(plot_svg(result)); !failure.empty()) {
             tell("quelvane: cannot write the plot to '" + request.plot + "': " + failure + "\n");

@@ -602,6 +602,10 @@ Check read_design(const Options& o, Request& request) {
     request.asked.kind = kind == o.lowpass ? Kind::lowpass : Kind::highpass;
     // Without an order, the stop band chooses it.
     const Limits& limits = request.limits;
+    // The pass band places the cutoff.
+    if (limits.passband.given)
+        for (const CLI::Option* option : {o.cutoff, o.cutoff_at})
+            if (option->count() > 0) return {"--passband places the cutoff; it does not go with " + name_of(option)};
     request.order_given = o.order->count() > 0 || !limits.stopband.given;
     if (o.order->count() == 0 && limits.passband.given && !limits.stopband.given)
         return {"--passband needs --stopband=FREQ:DB to find the order, or --order=N"};
@@ -610,9 +614,6 @@ Check read_design(const Options& o, Request& request) {
     if (request.order_given)
         if (Check c = read_integer(o.order, 2, most_order, request.asked.n); c.failed()) return c;
     if (limits.passband.given) {
-        // The pass band places the cutoff.
-        for (const CLI::Option* option : {o.cutoff, o.cutoff_at})
-            if (option->count() > 0) return {"--passband places the cutoff; it does not go with " + name_of(option)};
         request.asked.synthesis = Synthesis::poles;
     } else {
         Value cutoff;

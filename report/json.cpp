@@ -166,6 +166,12 @@ std::string json_text(const Result& r) {
         j["stopband_attenuation_db"] = r.stopband_reached_db;
         j["stopband_met"] = r.stopband_met();
     }
+    if (r.limits.passband.given) {
+        j["passband_hz"] = r.limits.passband.hz;
+        j["passband_db"] = r.limits.passband.db;
+        j["passband_attenuation_db"] = r.passband_reached_db;
+        j["passband_met"] = r.passband_met();
+    }
     if (r.noise.asked) j["noise"] = noise_json(r.noise);
     if (r.headroom.swing_given) {
         j["max_input_v"] = r.headroom.max_input_v;

@@ -313,6 +313,18 @@ void write_stopband(const Result& r) {
     line.write();
 }
 
+// The pass band asked for, and the most the built design is attenuated
+// over it.
+void write_passband(const Result& r) {
+    const Passband& pass = r.limits.passband;
+    Line line;
+    line.add_ascii("Pass band: ").add_ascii(figure_text(pass.db)).add_ascii(" dB at most asked ");
+    line.add_ascii(r.asked.kind == Kind::lowpass ? "up to " : "from ").add(quantity(pass.hz, U"Hz").view());
+    line.add_ascii(", ").add_ascii(figure_text(r.passband_reached_db));
+    line.add_ascii(r.passband_met() ? " dB reached: met" : " dB reached: not met");
+    line.write();
+}
+
 Text percent_of(double fraction) {
     Text t = six_digits(fraction * 100);
     t.add_ascii(" %");
@@ -405,6 +417,7 @@ void write_sections(const Result& r) {
     }
     console::write(U"\n");
     if (compared) write_summary(r);
+    if (r.limits.passband.given) write_passband(r);
     if (r.limits.stopband.given) write_stopband(r);
     if (r.noise.asked) write_noise(r);
     if (r.headroom.swing_given) write_headroom(r);

@@ -1,5 +1,7 @@
 #include "result/result.h"
 
+#include <iterator>
+
 #include "analysis/cutoff.h"
 #include "analysis/delay.h"
 #include "analysis/stopband.h"
@@ -23,17 +25,19 @@ struct Candidate {
     Requirements asked;
     Design exact, built;
     Refused refused;
+    bool passband_missed = false;  // by its parts, wherever its cutoff is put near the pass band's
 };
 
-Candidate candidate_of(const Requirements& asked, Choice choice, const OpAmp& opamp) {
+// The cutoff as the table has it, as the -3 dB point or as the pass band
+// puts it.
+std::optional<Requirements> placed_for(const Requirements& asked, const NormalizedRow& row, const Passband& pass) {
+    return pass.given ? placed_by_passband(asked, row, pass) : placed(asked, row);
+}
+
+// The exact design of the requirements and its parts, or why there is none.
+Candidate built_at(const Requirements& asked, Choice choice, const OpAmp& opamp) {
     Candidate c;
-    const std::optional<NormalizedRow> row = normalized_row(asked);
-    const std::optional<Requirements> at = row ? placed(asked, *row) : std::nullopt;
-    if (!at) {
-        c.refused = refused(row ? Refusal::cutoff_beyond_single_precision : Refusal::beyond_single_precision);
-        return c;
-    }
-    c.asked = *at;
+    c.asked = asked;
     const std::optional<Design> exact = synthesized(c.asked);
     if (!exact || !within_single_precision(*exact)) {
         c.refused = refused(Refusal::beyond_single_precision);
@@ -56,28 +60,71 @@ Candidate candidate_of(const Requirements& asked, Choice choice, const OpAmp& op
     return c;
 }
 
-// The smallest order whose design as built meets the stop band; orders that
-// do not build are passed over. Not a monotonic search: a Bessel design of
-// a higher order can attenuate less at a given frequency. Where none meets
-// it, the order that comes nearest, refused.
+bool keeps_passband(const Design& built, const Passband& pass) {
+    return passband_attenuation_db(built, pass.hz) <= pass.db + passband_slack_db;
+}
+
+// Parts rounded to a series or chosen move a design placed exactly on its
+// pass band's edge: its cutoff is moved out, a quarter of a percent at a
+// time up to a tenth, until its parts as built keep the pass band.
+Candidate kept_to_passband(Candidate c, Choice choice, const OpAmp& opamp, const Passband& pass) {
+    constexpr int most_steps = 40;
+    constexpr double step = 0.0025;
+    if (keeps_passband(c.built, pass)) return c;
+    const bool low = c.asked.kind == Kind::lowpass;
+    for (int k = 1; k <= most_steps; ++k) {
+        Requirements moved = c.asked;
+        const double factor = 1 + step * k;
+        moved.fc = static_cast<float>(low ? c.asked.fc * factor : c.asked.fc / factor);
+        Candidate m = built_at(moved, choice, opamp);
+        if (m.refused.why == Refusal::none && keeps_passband(m.built, pass)) return m;
+    }
+    c.passband_missed = true;
+    return c;
+}
+
+Candidate candidate_of(const Requirements& asked, Choice choice, const OpAmp& opamp, const Passband& pass) {
+    const std::optional<NormalizedRow> row = normalized_row(asked);
+    const std::optional<Requirements> at = row ? placed_for(asked, *row, pass) : std::nullopt;
+    if (!at) {
+        Candidate c;
+        c.refused = refused(row ? Refusal::cutoff_beyond_single_precision : Refusal::beyond_single_precision);
+        return c;
+    }
+    Candidate c = built_at(*at, choice, opamp);
+    if (c.refused.why == Refusal::none && pass.given && !choice.exact()) return kept_to_passband(std::move(c), choice, opamp, pass);
+    return c;
+}
+
+// Whether the design as built keeps both limits given.
+bool meets(const Design& built, const Limits& limits) {
+    if (limits.stopband.given && attenuation_db(built, limits.stopband.hz) < limits.stopband.db) return false;
+    return !limits.passband.given || keeps_passband(built, limits.passband);
+}
+
+// The smallest order whose design as built meets the stop band and the pass
+// band; orders that do not build are passed over. Not a monotonic search: a
+// Bessel design of a higher order can attenuate less at a given frequency.
+// Where none meets them, the order that comes nearest the stop band,
+// refused.
 struct Found {
     Candidate candidate;  // the order that meets it, or the nearest
     bool met = false;
 };
 
-Found smallest_order(Requirements asked, Choice choice, const OpAmp& opamp, const Stopband& stop) {
+Found smallest_order(Requirements asked, Choice choice, const OpAmp& opamp, const Limits& limits) {
     Found best;
     Refused first_refusal;
     double most = 0;
     for (int n = 2; n <= most_order; ++n) {
         asked.n = n;
-        Candidate c = candidate_of(asked, choice, opamp);
+        Candidate c = candidate_of(asked, choice, opamp, limits.passband);
         if (c.refused.why != Refusal::none) {
             if (first_refusal.why == Refusal::none) first_refusal = c.refused;
             continue;
         }
-        const double reached = attenuation_db(c.built, stop.hz);
-        if (reached >= stop.db) return {std::move(c), true};
+        if (meets(c.built, limits)) return {std::move(c), true};
+        const double reached = attenuation_db(c.built, limits.stopband.hz);
         if (best.candidate.exact.count == 0 || reached > most) most = reached, best.candidate = std::move(c);
     }
     if (best.candidate.exact.count == 0) {
@@ -90,26 +137,45 @@ Found smallest_order(Requirements asked, Choice choice, const OpAmp& opamp, cons
     return best;
 }
 
-// Every family's row, from exact designs.
-std::vector<FamilyRow> family_rows(Requirements asked, const Stopband& stop) {
-    std::vector<FamilyRow> rows;
+// The families a table compares: the table's own; for a pass band, the
+// Chebyshev ripples it allows, and one rippled exactly as it allows where
+// that is none of them.
+std::vector<Family> families_for(const Passband& pass) {
+    if (!pass.given) return {std::begin(families), std::end(families)};
+    std::vector<Family> out;
+    bool listed = false;
     for (Family family : families) {
+        if (family.ripple_db > pass.db) continue;
+        listed |= family.ripple_db == pass.db && entry_of(family.name).rippled;
+        out.push_back(family);
+    }
+    if (!listed && pass.db >= least_ripple_db && pass.db <= most_ripple_db) out.push_back({FamilyName::chebyshev, pass.db});
+    return out;
+}
+
+// Every family's row, from exact designs.
+std::vector<FamilyRow> family_rows(Requirements asked, const Limits& limits) {
+    std::vector<FamilyRow> rows;
+    for (Family family : families_for(limits.passband)) {
         asked.family = family;
-        const Found found = smallest_order(asked, {}, {}, stop);
+        const Found found = smallest_order(asked, {}, {}, limits);
         const Design& d = found.candidate.exact;
-        rows.push_back({family, found.met ? found.candidate.asked.n : 0, attenuation_db(d, stop.hz), peak_group_delay(d)});
+        FamilyRow row{family, found.met ? found.candidate.asked.n : 0, attenuation_db(d, limits.stopband.hz),
+                      peak_group_delay(d)};
+        row.cutoff_hz = d.cutoff_hz;
+        rows.push_back(row);
     }
     return rows;
 }
 
 // Why some family and order of the table cannot be designed for the kind,
 // cutoff and equal element asked; none when all can.
-Refused any_refused(Requirements asked) {
-    for (Family family : families)
+Refused any_refused(Requirements asked, const Passband& pass) {
+    for (Family family : families_for(pass))
         for (int n = 2; n <= most_order; ++n) {
             asked.family = family;
             asked.n = n;
-            const Candidate c = candidate_of(asked, {}, {});
+            const Candidate c = candidate_of(asked, {}, {}, pass);
             if (c.refused.why != Refusal::none) return c.refused;
         }
     return {};
@@ -205,12 +271,13 @@ Result result_of(const Study& study) {
     r.points_per_decade = study.points_per_decade;
     r.asked = study.asked;
     if (study.needs.families) {
-        r.refused = any_refused(study.asked);
-        if (r.refused.why == Refusal::none) r.families = family_rows(study.asked, study.limits.stopband);
+        r.refused = any_refused(study.asked, study.limits.passband);
+        if (r.refused.why == Refusal::none) r.families = family_rows(study.asked, study.limits);
         return r;
     }
-    const Candidate c = study.order_given ? candidate_of(study.asked, study.choice, study.opamp)
-                                          : smallest_order(study.asked, study.choice, study.opamp, study.limits.stopband).candidate;
+    const Passband& pass = study.limits.passband;
+    const Candidate c = study.order_given ? candidate_of(study.asked, study.choice, study.opamp, pass)
+                                          : smallest_order(study.asked, study.choice, study.opamp, study.limits).candidate;
     r.refused = c.refused;
     if (r.refused.why != Refusal::none) return r;
     r.asked = c.asked;
@@ -227,6 +294,8 @@ Result result_of(const Study& study) {
     r.sweep_low_hz = sweep.front();
     r.sweep_high_hz = sweep.back();
     if (study.limits.stopband.given) r.stopband_reached_db = attenuation_db(r.built, study.limits.stopband.hz);
+    if (pass.given) r.passband_reached_db = passband_attenuation_db(r.built, pass.hz);
+    r.passband_missed_by_parts = c.passband_missed;
     const bool builds = study.trials.count > 0;
     const bool figures = builds && needs.monte_carlo, band = builds && needs.band;
     // The builds' figures and their band take about alike a build and a

@@ -79,6 +79,7 @@ struct FamilyRow {
     int order = 0;  // 0 for none
     double attenuation_db = 0;
     double peak_delay_s = 0;
+    double cutoff_hz = 0;  // the table's cutoff of that design
 };
 
 struct Result {
@@ -94,6 +95,8 @@ struct Result {
     PartSource sources[4 * most_sections];  // of the built design's parts, as parts_of lists them
     Analysis analysis;
     double stopband_reached_db = 0;  // by the built design, when a stop band is given
+    double passband_reached_db = 0;  // its most attenuation over the pass band, when one is given
+    bool passband_missed_by_parts = false;  // wherever its cutoff is put near the pass band's
     MonteCarlo monte_carlo;          // of the random builds asked for; none (0 trials) without
     double sweep_low_hz = 0, sweep_high_hz = 0;  // the sweep's ends: the netlist's too
     Curves curves;                   // the response over the sweep, when asked
@@ -105,6 +108,7 @@ struct Result {
     Refused refused;
 
     bool stopband_met() const { return stopband_reached_db >= limits.stopband.db; }
+    bool passband_met() const { return passband_reached_db <= limits.passband.db + passband_slack_db; }
 
     // The exact design, with its ideal op-amp, beside the built one; null
     // when they are one.

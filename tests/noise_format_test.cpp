@@ -42,15 +42,6 @@ const Case cases[] = {
       "--opamp-gain=90", "--temperature=-20"}},
 };
 
-// The netlist without its own analyses, with the control block given.
-std::string with_control(const std::string& netlist, const std::string& control) {
-    std::string out;
-    std::istringstream lines(netlist);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.starts_with(".noise") && line != ".end") out += line + "\n";
-    return out + ".control\nset wr_singlescale\n" + control + "\n.endc\n.end\n";
-}
-
 std::vector<std::vector<double>> rows_of(const std::string& csv) {
     std::vector<std::vector<double>> rows;
     std::istringstream lines(csv);
