@@ -40,6 +40,15 @@ std::vector<double> sweep_of(double cutoff_hz, int per_decade, int decades_above
     return sweep;
 }
 
+std::vector<double> sweep_between(double low_hz, double high_hz, int per_decade) {
+    std::vector<double> sweep;
+    // A step short of the end by less than a millionth of one is the end.
+    const double steps = math::log10(high_hz / low_hz) * per_decade - 1e-6;
+    for (int k = 0; k < steps; ++k) sweep.push_back(low_hz * math::pow(10.0, static_cast<double>(k) / per_decade));
+    sweep.push_back(high_hz);
+    return sweep;
+}
+
 Cascade cascade_of(const Design& design) {
     Cascade c;
     c.count = design.count;

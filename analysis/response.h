@@ -37,6 +37,10 @@ constexpr int default_points_per_decade = 50;
 // below the cutoff to decades_above above it, both ends included.
 std::vector<double> sweep_of(double cutoff_hz, int per_decade = default_points_per_decade, int decades_above = 2);
 
+// From low_hz by steps of per_decade a decade, the last point high_hz
+// itself, however near the step before it.
+std::vector<double> sweep_between(double low_hz, double high_hz, int per_decade);
+
 // The power gain, |H| squared: what the magnitude is without a logarithm.
 double power_at(const Cascade& cascade, double hz);
 

@@ -25,6 +25,8 @@ constexpr double delay_top = 440, delay_bottom = 590;
 constexpr double noise_top = 640, noise_bottom = 790, noise_height = 840;
 
 constexpr std::string_view built_color = "#1f5fbf", ideal_color = "#e07b1a";
+// Where the response must not go.
+constexpr std::string_view limit_color = "#c0392b";
 constexpr std::string_view decade_stroke = R"(stroke="#bbbbbb")";
 constexpr std::string_view between_stroke = R"(stroke="#d8d8d8" stroke-width="0.5")";
 constexpr std::string_view font = R"(font-family="DejaVu Sans, Helvetica, Arial, sans-serif")";
@@ -307,6 +309,32 @@ void add_cutoff(std::string& svg, const Axes& a, double cutoff_hz) {
     add_text(svg, x, magnitude_top - 8, "middle", "cutoff " + utf8_of(quantity(cutoff_hz, U"Hz").view()));
 }
 
+// A region the response must not enter, in the magnitude panel, as far as
+// the panel shows it.
+void add_forbidden(std::string& svg, const Axes& a, double low_hz, double high_hz, double top_db, double bottom_db,
+                   std::string_view which) {
+    const double x1 = std::max(a.x(std::max(low_hz, a.low_hz)), left), x2 = std::min(a.x(std::min(high_hz, a.high_hz)), right);
+    const double y1 = std::max(a.y_db(std::min(top_db, a.top_db)), magnitude_top);
+    const double y2 = std::min(a.y_db(std::max(bottom_db, a.bottom_db)), magnitude_bottom);
+    if (!(x2 > x1 && y2 > y1)) return;
+    append(svg, "<rect x=\"", x1, "\" y=\"", y1, "\" width=\"", x2 - x1, "\" height=\"", y2 - y1, "\" fill=\"", limit_color,
+           "\" fill-opacity=\"0.15\" stroke=\"none\" data-limit=\"", which, "\"/>\n");
+}
+
+// Below the pass band's most attenuation up to its edge, above the stop
+// band's least beyond its edge.
+void add_limits(std::string& svg, const Axes& a, const Limits& limits, Kind kind) {
+    const bool low = kind == Kind::lowpass;
+    if (limits.passband.given) {
+        const double edge = limits.passband.hz;
+        add_forbidden(svg, a, low ? a.low_hz : edge, low ? edge : a.high_hz, -limits.passband.db, a.bottom_db, "passband");
+    }
+    if (limits.stopband.given) {
+        const double edge = limits.stopband.hz;
+        add_forbidden(svg, a, low ? edge : a.low_hz, low ? a.high_hz : edge, a.top_db, -limits.stopband.db, "stopband");
+    }
+}
+
 }  // namespace
 
 std::string plot_svg(const Result& r) {
@@ -337,7 +365,8 @@ std::string plot_svg(const Result& r) {
     add_text(svg, left, magnitude_top - 8, "start", "Magnitude (dB)", 12, true);
     add_text(svg, left, delay_top - 8, "start", "Group delay", 12, true);
     if (a.noise) add_text(svg, left, noise_top - 8, "start", "Output noise (per root hertz)", 12, true);
-    add_cutoff(svg, a, built.cutoff_hz);
+    if (built.cutoff_hz >= a.low_hz && built.cutoff_hz <= a.high_hz) add_cutoff(svg, a, built.cutoff_hz);
+    add_limits(svg, a, r.limits, built.kind);
     for (double top : {magnitude_top, delay_top, noise_top}) {
         if (top == noise_top && !a.noise) continue;
         const double bottom = top == magnitude_top ? magnitude_bottom : top == delay_top ? delay_bottom : noise_bottom;

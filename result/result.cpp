@@ -290,9 +290,9 @@ Result result_of(const Study& study) {
     // A real op-amp makes the built design another, as other parts do.
     const bool compared = !study.choice.exact() || !study.opamp.ideal();
     r.analysis = analysed(r.built, compared ? &r.exact : nullptr, analysis_needs(needs, study.trials));
-    const std::vector<double> sweep = sweep_of(r.built.cutoff_hz, 1, sweep_decades_above(r.built));
-    r.sweep_low_hz = sweep.front();
-    r.sweep_high_hz = sweep.back();
+    const std::vector<double> own = sweep_of(r.built.cutoff_hz, 1, sweep_decades_above(r.built));
+    r.sweep_low_hz = study.plot_span.given() ? study.plot_span.low_hz : own.front();
+    r.sweep_high_hz = study.plot_span.given() ? study.plot_span.high_hz : own.back();
     if (study.limits.stopband.given) r.stopband_reached_db = attenuation_db(r.built, study.limits.stopband.hz);
     if (pass.given) r.passband_reached_db = passband_attenuation_db(r.built, pass.hz);
     r.passband_missed_by_parts = c.passband_missed;
@@ -304,13 +304,13 @@ Result result_of(const Study& study) {
     const double band_weight = band ? static_cast<double>(study.points_per_decade) * 4 / pass_band_points : 0;
     Steps steps(study.progress, figures_weight + band_weight);
     if (figures) r.monte_carlo = run_monte_carlo(r.exact, r.built, r.trials, r.limits, steps.next(figures_weight));
-    if (needs.sweep) r.curves = curves_of(r.built, r.compared(), study.points_per_decade, needs.delay_peaks);
+    if (needs.sweep) r.curves = curves_of(r.built, r.compared(), study.points_per_decade, needs.delay_peaks, study.plot_span);
     const bool swing = study.opamp_swing_v > 0;
     if ((study.noise.wanted || swing) && (needs.filter || needs.sweep))
         r.noise = noise_of(study, r.built, study.noise.wanted ? r.curves.points : std::vector<CurvePoint>{});
     else if (study.noise.wanted)
         r.noise = noise_frame(study, r.built);
-    if (needs.filter) r.headroom = headroom_of(r.built, r.sweep_low_hz, r.sweep_high_hz, study.opamp_swing_v, r.noise.rms_v);
+    if (needs.filter) r.headroom = headroom_of(r.built, own.front(), own.back(), study.opamp_swing_v, r.noise.rms_v);
     if (band) {
         std::vector<double> hz;
         hz.reserve(r.curves.points.size());

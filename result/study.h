@@ -2,6 +2,7 @@
 // what it must do, its random builds, and which figures its output needs.
 #pragma once
 
+#include "analysis/curves.h"
 #include "analysis/limits.h"
 #include "analysis/response.h"
 #include "filter/opamp.h"
@@ -54,6 +55,7 @@ struct Study {
     Limits limits;
     Trials trials;  // no builds for a count of 0
     int points_per_decade = default_points_per_decade;  // of the sweep
+    Span plot_span;  // the sweep's frequencies, when given
     Needs needs;
     // Told, on the calling thread, how much of a long computation is done;
     // may be empty.

@@ -240,6 +240,46 @@ TEST(Plot, TheBuildsBandIsShadedWhereTheyLie) {
     EXPECT_EQ(shaded_without, 0);
 }
 
+bool is_limit(const unsigned char* pixel) {
+    const int expected[3] = {255 - (255 - 0xc0) * 15 / 100, 255 - (255 - 0x39) * 15 / 100, 255 - (255 - 0x2b) * 15 / 100};
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(pixel[c] - expected[c]) > 12) return false;
+    return true;
+}
+
+// The limits given are shaded where the response must not go: below the
+// pass band's most attenuation up to its edge, above the stop band's least
+// beyond its edge; over the frequencies asked, the response's too.
+TEST(Plot, TheLimitsAreShadedOverTheRangeAsked) {
+    REQUIRE_COMMAND("rsvg-convert", "librsvg2-bin");
+    for (const bool lowpass : {true, false}) {
+        const Arguments a = {"--butterworth", lowpass ? "--lowpass" : "--highpass", lowpass ? "-R" : "-C", lowpass ? "10k" : "10n",
+                             lowpass ? "--passband=1k:1" : "--passband=3k:1", lowpass ? "--stopband=3k:40" : "--stopband=1k:40",
+                             "--plot-range=100:30k", "--format=response"};
+        std::string csv;
+        const Rendered r = rendered(a, &csv);
+        const std::vector<std::vector<double>> rows = numbers_of(csv);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.front()[0], 100);
+        EXPECT_EQ(rows.back()[0], 30000);
+        EXPECT_NEAR(rows[1][0] / rows[0][0], std::pow(10, 1.0 / 50), 1e-7);
+        // The grid's decades where the range puts them: 100 Hz at the left.
+        EXPECT_NEAR(r.x(2), 80, 0.5);
+        struct Probe {
+            double hz, db;
+            bool shaded;
+        };
+        // Off the grid's lines and the curve.
+        const double pass = lowpass ? 450 : 6500, stop = lowpass ? 6500 : 450, other = lowpass ? 150 : 25000;
+        const Probe probes[] = {{pass, -25, true}, {pass, -55, true}, {stop, -25, true}, {stop, -55, false},
+                                {other, -25, true}, {lowpass ? 2200.0 : 1400.0, -0.5, false}};
+        for (const Probe& p : probes) {
+            const int px = static_cast<int>(std::lround(r.x(std::log10(p.hz)))), py = static_cast<int>(std::lround(r.y_db(p.db)));
+            EXPECT_EQ(is_limit(r.picture.at(px, py)), p.shaded) << (lowpass ? "low-pass " : "high-pass ") << p.hz << " Hz, " << p.db << " dB";
+        }
+    }
+}
+
 // The built curve's points as the SVG draws them, in pixels.
 std::vector<std::pair<double, double>> curve_points(const std::string& svg, const std::string& panel) {
     std::smatch m;
