@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <stdexcept>
 #include <utility>
 
@@ -123,7 +124,8 @@ struct Cubic {
 };
 
 Cubic cell(const Sampled& s, std::size_t k) {
-    return {s.value[k] - s.final, s.value[k + 1] - s.final, s.slope[k] * s.dt, s.slope[k + 1] * s.dt};
+    const Long dt = s.t[k + 1] - s.t[k];
+    return {s.value[k] - s.final, s.value[k + 1] - s.final, s.slope[k] * dt, s.slope[k + 1] * dt};
 }
 
 // The largest |e| in a cell, and where.
@@ -141,13 +143,13 @@ double settled_at(const Sampled& s, Long band) {
         const Cubic c = cell(s, k);
         const auto [most, where] = largest(c);
         if (most <= band) continue;
-        if (where == 1) return static_cast<double>((k + 1) * s.dt);
+        if (where == 1) return static_cast<double>(s.t[k + 1]);
         Long low = where, high = 1;
         for (int i = 0; i < 80; ++i) {
             const Long middle = (low + high) / 2;
             (std::fabs(c.at(middle)) > band ? low : high) = middle;
         }
-        return static_cast<double>((k + low) * s.dt);
+        return static_cast<double>(s.t[k] + low * (s.t[k + 1] - s.t[k]));
     }
     return 0;
 }
@@ -156,27 +158,30 @@ double settled_at(const Sampled& s, Long band) {
 
 // A pole below the axis adds what its conjugate above does, conjugated:
 // each pair is summed once, its real part twice (a real pole's imaginary
-// part may be a rounding's). The products by hand,
-// which std::complex guards against infinities at a high price.
-Sampled sampled_from_poles(const std::vector<LongComplex>& poles, bool lowpass, Long dt, std::size_t count) {
+// part may be a rounding's).
+Sampled sampled_from_poles(const std::vector<LongComplex>& poles, bool lowpass, const std::vector<Long>& times) {
     const std::vector<LongComplex> all = residues_of(poles, lowpass);
     struct Mode {
-        LongComplex p, r, turn, now;
+        LongComplex p, r, now, turn;
         Long weight;
     };
     std::vector<Mode> modes;
     for (std::size_t i = 0; i < poles.size(); ++i) {
         const bool real = std::fabs(poles[i].imag()) <= 1e-12L * std::abs(poles[i]);
-        if (real || poles[i].imag() > 0) modes.push_back({poles[i], all[i], std::exp(poles[i] * dt), 0, real ? 1.0L : 2.0L});
+        if (real || poles[i].imag() > 0) modes.push_back({poles[i], all[i], all[i], 1, real ? 1.0L : 2.0L});
     }
-    Sampled s{dt, {}, {}, lowpass ? 1.0L : 0.0L};
-    s.value.reserve(count), s.slope.reserve(count);
-    for (std::size_t k = 0; k < count; ++k) {
+    Sampled s{times, {}, {}, lowpass ? 1.0L : 0.0L};
+    Long last_dt = -1;
+    for (std::size_t k = 0; k < times.size(); ++k) {
+        const Long dt = k > 0 ? times[k] - times[k - 1] : 0;
+        const bool afresh = k % 256 == 0 || std::fabs(dt - last_dt) > 1e-9L * dt;
         Long value = 0, slope = 0;
         for (Mode& m : modes) {
-            // Now and then afresh, so that the products' rounding never adds up.
-            if (k % 256 == 0) {
-                m.now = m.r * std::exp(m.p * (dt * static_cast<Long>(k)));
+            // The products by hand (std::complex guards against infinities
+            // at a high price), and now and then afresh, so that their
+            // rounding never adds up.
+            if (afresh) {
+                m.now = m.r * std::exp(m.p * times[k]), m.turn = std::exp(m.p * dt);
             } else {
                 const Long re = m.now.real() * m.turn.real() - m.now.imag() * m.turn.imag();
                 m.now = {re, m.now.real() * m.turn.imag() + m.now.imag() * m.turn.real()};
@@ -184,6 +189,7 @@ Sampled sampled_from_poles(const std::vector<LongComplex>& poles, bool lowpass, 
             value += m.weight * m.now.real();
             slope += m.weight * (m.now.real() * m.p.real() - m.now.imag() * m.p.imag());
         }
+        last_dt = dt;
         s.value.push_back(s.final + value);
         s.slope.push_back(slope);
     }
@@ -207,24 +213,48 @@ Long envelope_below(const std::vector<LongComplex>& poles, bool lowpass, Long ba
     return high;
 }
 
-Sampled sampled_from_states(const States& st, Long dt, std::size_t count) {
+std::vector<Long> sample_times(const std::vector<LongComplex>& poles, Long dt, Long end) {
+    // Each pole's step and how long it asks for it.
+    std::vector<std::pair<Long, Long>> asks;
+    for (const LongComplex& p : poles)
+        if (0.1L / std::abs(p) < dt) asks.emplace_back(0.1L / std::abs(p), 30 / -p.real());
+    std::vector<Long> times{0};
+    while (times.back() < end) {
+        Long step = dt;
+        for (const auto& [small, life] : asks)
+            if (times.back() < life) step = std::min(step, small);
+        times.push_back(times.back() + step);
+    }
+    return times;
+}
+
+Sampled sampled_from_states(const States& st, const std::vector<Long>& times) {
     const Matrix inverse_a = inverse(st.a);
     std::vector<Long> end = product(inverse_a, st.b);
     for (Long& x : end) x = -x;
-    Sampled s{dt, {}, {}, dot(st.c, end) + st.d};
+    Sampled s{times, {}, {}, dot(st.c, end) + st.d};
     std::vector<Long> z = st.jump;
     for (std::size_t i = 0; i < z.size(); ++i) z[i] -= end[i];
     std::vector<Long> c_a(st.c.size(), 0);
     for (std::size_t i = 0; i < st.c.size(); ++i)
         for (std::size_t j = 0; j < st.c.size(); ++j) c_a[j] += st.c[i] * st.a[i][j];
-    const Matrix phi = exponential(st.a, dt);
-    for (std::size_t k = 0; k < count; ++k) {
+    // One propagator for each step the times take, the steps' differences
+    // of rounding (parts in 10^15, as the times add up) aside.
+    std::map<Long, Matrix> propagators;
+    for (std::size_t k = 0; k < times.size(); ++k) {
+        if (k > 0) {
+            const Long dt = times[k] - times[k - 1];
+            auto found = propagators.lower_bound(dt * (1 - 1e-12L));
+            if (found == propagators.end() || found->first > dt * (1 + 1e-12L)) found = propagators.emplace(dt, exponential(st.a, dt)).first;
+            z = product(found->second, z);
+        }
         s.value.push_back(s.final + dot(st.c, z));
         s.slope.push_back(dot(c_a, z));
-        z = product(phi, z);
     }
     return s;
 }
+
+std::vector<LongComplex> poles_of(const States& states) { return eigenvalues(states.a); }
 
 // Block by block, each driven by the one before: the signal between blocks
 // is `through` over the states so far plus `direct` times the input.
@@ -292,8 +322,9 @@ StepFigures figures_of(const Sampled& s, bool lowpass) {
 }
 
 Long value_at(const Sampled& s, Long t) {
-    const std::size_t k = std::min(static_cast<std::size_t>(t / s.dt), s.value.size() - 2);
-    return cell(s, k).at(t / s.dt - static_cast<Long>(k)) + s.final;
+    const auto after = std::upper_bound(s.t.begin(), s.t.end(), t);
+    const std::size_t k = std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(after - s.t.begin() - 1, 0)), s.t.size() - 2);
+    return cell(s, k).at((t - s.t[k]) / (s.t[k + 1] - s.t[k])) + s.final;
 }
 
 }  // namespace test

@@ -16,18 +16,23 @@ namespace test {
 using Long = long double;
 using LongComplex = std::complex<Long>;
 
-// A response every dt from t = 0 (just after the step), each sample with its
-// slope, and the value it settles to.
+// A response at the given times from t = 0 (just after the step), each
+// sample with its slope, and the value it settles to.
 struct Sampled {
-    Long dt = 0;
-    std::vector<Long> value, slope;
+    std::vector<Long> t, value, slope;
     Long final = 0;
 };
+
+// Times from 0 to end, at most dt apart, and a tenth of a radian of each
+// pole apart for as long as that pole's mode lives (thirty of its time
+// constants): an op-amp's fast poles are followed where they matter, and
+// Hermite's cubic between samples is exact to parts in ten million.
+std::vector<Long> sample_times(const std::vector<LongComplex>& poles, Long dt, Long end);
 
 // The unity-gain low-pass or high-pass cascade of these poles (rad/s, each
 // pair both ways): y = final + sum of r e^(p t) with r the residue of
 // H(s)/s at p. Distinct poles only.
-Sampled sampled_from_poles(const std::vector<LongComplex>& poles, bool lowpass, Long dt, std::size_t count);
+Sampled sampled_from_poles(const std::vector<LongComplex>& poles, bool lowpass, const std::vector<Long>& times);
 
 // When sum |r| e^(Re p t) has fallen below band: the response is within
 // it for good from then on.
@@ -42,7 +47,10 @@ struct States {
 };
 
 // Stepped by e^(A dt), a Taylor series scaled and squared.
-Sampled sampled_from_states(const States& states, Long dt, std::size_t count);
+Sampled sampled_from_states(const States& states, const std::vector<Long>& times);
+
+// Its natural frequencies.
+std::vector<LongComplex> poles_of(const States& states);
 
 // The same cascade as sampled_from_poles has, as states: each real pole a
 // first-order block, each pair (the one above the axis given) a second-
@@ -62,7 +70,7 @@ struct StepFigures {
 
 StepFigures figures_of(const Sampled& s, bool lowpass);
 
-// The sampled value at t, by Hermite's cubic.
+// The value at t, by Hermite's cubic between the samples.
 Long value_at(const Sampled& s, Long t);
 
 }  // namespace test

@@ -62,18 +62,17 @@ std::vector<LongComplex> family_poles(const Design& d) {
     return poles;
 }
 
-// Four samples between each two of the program's points, and a tenth
-// of a radian of the fastest pole at most, so that Hermite's cubic between
-// samples is exact to some parts in ten million.
-constexpr int per_point = 4;
-
-Long step_of(const Step& got, const std::vector<LongComplex>& poles) {
+// Four samples between each two of the program's points, and a tenth of a
+// radian of the fastest of the design's own poles at most; from the step
+// on to twice the program's settled time or, for residues, to where their
+// envelope says the response has settled for good.
+std::vector<Long> times_for(const Step& got, const std::vector<LongComplex>& fast, const std::vector<LongComplex>& design_poles,
+                            Long end = 0) {
     Long fastest = 0;
-    for (const LongComplex& p : poles) fastest = std::max(fastest, std::abs(p));
-    return std::min(static_cast<Long>(got.settled_s) / ((got.points.size() - 1) * per_point), 0.1L / fastest);
+    for (const LongComplex& p : design_poles) fastest = std::max(fastest, std::abs(p));
+    const Long dt = std::min(static_cast<Long>(got.settled_s) / ((got.points.size() - 1) * 4), 0.1L / fastest);
+    return test::sample_times(fast, dt, std::max(end, 2 * static_cast<Long>(got.settled_s)));
 }
-
-std::size_t samples_to(Long end, Long dt) { return static_cast<std::size_t>(std::ceil(end / dt)) + 2; }
 
 struct Worst {
     double value = 0, overshoot = 0, settling = 0, settled = 0;
@@ -117,11 +116,126 @@ TEST(StepResponse, EveryFamilyAndOrderIsItsPolesResponse) {
                 const Design d = design_of(family, kind, order);
                 const Step got = step_response(d);
                 const std::vector<LongComplex> poles = family_poles(d);
-                const Long dt = step_of(got, poles);
-                const Long end = std::max(2 * static_cast<Long>(got.settled_s), test::envelope_below(poles, kind == Kind::lowpass, 1e-3L));
-                expect_near(got, test::sampled_from_poles(poles, kind == Kind::lowpass, dt, samples_to(end, dt)), d, worst);
+                const Long end = test::envelope_below(poles, kind == Kind::lowpass, 1e-3L);
+                expect_near(got, test::sampled_from_poles(poles, kind == Kind::lowpass, times_for(got, poles, poles, end)), d, worst);
             }
     print("poles' residues", worst);
+}
+
+// Table designs, whose element values are the table's four figures in
+// single precision, and the same designs with their parts moved by up to
+// 5 % as a build's are: against the residues of the poles that each
+// section's own nodal analysis finds in its parts.
+TEST(StepResponse, AnyPartsGiveTheirOwnPolesResponse) {
+    Worst worst;
+    for (const Family& family : families)
+        for (Kind kind : {Kind::lowpass, Kind::highpass})
+            for (int order = 2; order <= 10; ++order)
+                for (bool moved : {false, true}) {
+                    Design d = design_of(family, kind, order, Synthesis::table);
+                    for (int k = 0; moved && k < d.count; ++k)
+                        for (Part* parts : {d.sections[k].series, d.sections[k].computed})
+                            for (int i = 0; i < d.sections[k].order; ++i) parts[i].value *= 1 + 0.05 * std::sin(7.0 * (k * 6 + i) + order);
+                    std::vector<LongComplex> poles;
+                    for (const test::SectionCircuit& section : test::filter_of(d).sections)
+                        for (const test::Complex& p : test::circuit_poles(section, 0)) poles.emplace_back(p);
+                    const Step got = step_response(d);
+                    const Long end = test::envelope_below(poles, kind == Kind::lowpass, 1e-3L);
+                    expect_near(got, test::sampled_from_poles(poles, kind == Kind::lowpass, times_for(got, poles, poles, end)), d, worst);
+                }
+    print("sections' own poles", worst);
+}
+
+// Poles given as pairs (w0, Q) and a real pole, normalized.
+struct Given {
+    int order;
+    double real_pole;
+    std::vector<std::pair<double, double>> pairs;
+};
+
+std::vector<LongComplex> poles_of(const Given& g, Kind kind) {
+    std::vector<LongComplex> normalized;
+    if (g.order % 2 == 1) normalized.emplace_back(-g.real_pole, 0);
+    for (const auto& [w0, q] : g.pairs) {
+        const Long re = -static_cast<Long>(w0) / (2 * static_cast<Long>(q)), square = 1 - 1 / (4 * static_cast<Long>(q) * q);
+        const Long im = static_cast<Long>(w0) * std::sqrt(std::max(square, 0.0L));
+        normalized.emplace_back(re, im), normalized.emplace_back(re, -im);
+    }
+    const Long w = two_pi * static_cast<Long>(fc);
+    std::vector<LongComplex> poles;
+    for (const LongComplex& p : normalized) poles.push_back(kind == Kind::lowpass ? w * p : w / p);
+    return poles;
+}
+
+Design design_from(const Given& g, Kind kind) {
+    Prototype p;
+    p.order = g.order;
+    p.real_pole = g.real_pole;
+    p.pairs = static_cast<int>(g.pairs.size());
+    for (int i = 0; i < p.pairs; ++i) p.w0[i] = g.pairs[static_cast<std::size_t>(i)].first, p.q[i] = g.pairs[static_cast<std::size_t>(i)].second;
+    NormalizedRow row;
+    EXPECT_TRUE(normalized_row(p, row)) << "order " << g.order;
+    return synthesized(asked_of(Family::butterworth, kind, g.order), row);
+}
+
+// Where partial fractions lose every digit: a pair of Q 1/2 (two poles in
+// one), two sections alike, twenty poles in one, a real pole beside a
+// pair, pairs a part in a million apart. Against the cascade's own state
+// equations, section by section, stepped by their propagator.
+TEST(StepResponse, PolesThatCoincideCostNoDigits) {
+    std::vector<std::pair<double, double>> twenty(10, {1, 0.5}), near_twenty;
+    for (int i = 0; i < 10; ++i) near_twenty.push_back({1 + 1e-6 * i, 0.5 + 1e-7 * i});
+    const Given cases[] = {
+        {2, 0, {{1, 0.5}}},
+        {2, 0, {{1, 0.5 + 1e-9}}},
+        {4, 0, {{1, 0.7}, {1, 0.7}}},
+        {4, 0, {{1, 0.5}, {1, 0.5}}},
+        {6, 0, {{1, 0.5}, {1 + 1e-6, 0.5000001}, {1.3, 2}}},
+        {5, 1, {{1, 0.5}, {1, 0.5}}},
+        {7, 0.6, {{1, 0.6}, {1, 0.6000001}, {1, 5}}},
+        {20, 0, twenty},
+        {20, 0, near_twenty},
+    };
+    Worst worst;
+    for (const Given& g : cases)
+        for (Kind kind : {Kind::lowpass, Kind::highpass}) {
+            const Design d = design_from(g, kind);
+            const std::vector<LongComplex> poles = poles_of(g, kind);
+            const Step got = step_response(d);
+            expect_near(got, test::sampled_from_states(test::cascade_states(poles, kind == Kind::lowpass), times_for(got, poles, poles)), d,
+                        worst);
+        }
+    print("coinciding poles", worst);
+}
+
+Design with_opamp(Design d, double gbw_hz, double rout, double cin) {
+    d.opamp = {gbw_hz, 100, rout, cin};
+    return d;
+}
+
+// A real op-amp: against the whole filter's own nodes and every op-amp's
+// internal node, their state equations stepped by their propagator in
+// long double. Without an input capacitance, an output resistance leaves
+// the output node without a capacitor: the program solves for it, the
+// tests' own equations (which need one) have a capacitance too small to
+// matter, a hundredth of an attofarad.
+TEST(StepResponse, ARealOpAmpGivesTheWholeCircuitsResponse) {
+    struct Case {
+        int order;
+        double gbw, rout, cin;
+    };
+    const Case cases[] = {{2, 100e3, 100, 5e-12}, {3, 1e6, 0, 5e-12}, {8, 10e6, 100, 5e-12},
+                          {9, 1e6, 0, 0}, {10, 100e3, 100, 5e-12}, {20, 1e6, 100, 5e-12}};
+    Worst worst;
+    for (const Family& family : families)
+        for (Kind kind : {Kind::lowpass, Kind::highpass})
+            for (const Case& c : cases) {
+                const Design d = with_opamp(design_of(family, kind, c.order), c.gbw, c.rout, c.cin);
+                const test::States states = test::filter_states(test::filter_of(d));
+                const Step got = step_response(d);
+                expect_near(got, test::sampled_from_states(states, times_for(got, test::poles_of(states), family_poles(d))), d, worst);
+            }
+    print("whole circuit", worst);
 }
 
 }  // namespace
