@@ -238,4 +238,64 @@ TEST(StepResponse, ARealOpAmpGivesTheWholeCircuitsResponse) {
     print("whole circuit", worst);
 }
 
+// At DC no current flows in a low-pass design's resistors: each follower
+// gives A0 / (1 + A0) of its input. A high-pass design's capacitors block.
+Long final_value_of(const Design& d) {
+    if (d.kind == Kind::highpass) return 0;
+    if (d.opamp.ideal()) return 1;
+    const Long a0 = std::pow(10.0L, static_cast<Long>(d.opamp.gain_db) / 20);
+    return std::pow(a0 / (1 + a0), static_cast<Long>(d.count));
+}
+
+// ngspice's transient analysis of the tests' own netlist, the input a step
+// of a picosecond's rise, sampled every eighth of the program's spacing.
+test::Sampled simulated_step(const Design& d, const Step& got) {
+    const double dt = got.settled_s / (8.0 * (default_step_points - 1));
+    char control[200];
+    std::snprintf(control, sizeof control, "tran %.17g %.17g 0 %.17g uic\nlinearize v(out)\nwrdata @DATA@ v(out)", dt, got.settled_s * 1.25, dt);
+    std::string netlist = test::netlist_of(test::filter_of(d), control);
+    const std::string source = "vin in 0 dc 0 ac 1\n";
+    netlist.replace(netlist.find(source), source.size(), "vin in 0 pwl(0 0 1e-12 1)\n.options reltol=1e-7 abstol=1e-15 vntol=1e-10\n");
+    test::Sampled s;
+    for (const std::vector<double>& row : test::simulate_table(netlist))
+        if (row.size() >= 2) s.t.push_back(row[0]), s.value.push_back(row[1]);
+    // Slopes by central differences, for Hermite's cubic between samples.
+    for (std::size_t k = 0; k < s.t.size(); ++k) {
+        const std::size_t before = k > 0 ? k - 1 : 0, after = std::min(k + 1, s.t.size() - 1);
+        s.slope.push_back((s.value[after] - s.value[before]) / (s.t[after] - s.t[before]));
+    }
+    s.final = final_value_of(d);
+    return s;
+}
+
+// Against ngspice, where the tests' own equations cannot go: an output
+// resistance without an input capacitance, whose output node has no
+// capacitor (and so follows the step at once, in part: the point at the
+// step is the program's alone).
+TEST(StepResponse, NgspiceTransientAgrees) {
+    const Design designs[] = {with_opamp(design_of(Family::chebyshev_1_db, Kind::lowpass, 5), 1e6, 100, 0),
+                              with_opamp(design_of(Family::butterworth, Kind::lowpass, 6), 100e3, 100, 0),
+                              with_opamp(design_of(Family::bessel, Kind::highpass, 3), 100e3, 100, 0),
+                              with_opamp(design_of(Family::chebyshev_half_db, Kind::highpass, 9), 10e6, 50, 0),
+                              with_opamp(design_of(Family::chebyshev_2_db, Kind::lowpass, 4), 100e3, 100, 5e-12),
+                              design_of(Family::butterworth, Kind::highpass, 6)};
+    double worst = 0;
+    for (const Design& d : designs) {
+        const Step got = step_response(d);
+        const test::Sampled want = simulated_step(d, got);
+        ASSERT_GT(want.t.size(), 8u * (default_step_points - 1)) << name_of(d);
+        double apart = 0;
+        for (std::size_t i = 1; i < got.points.size(); ++i)
+            apart = std::max(apart, std::abs(got.points[i].value - static_cast<double>(test::value_at(want, got.points[i].t))));
+        EXPECT_LE(apart, 1e-3) << name_of(d);
+        EXPECT_NEAR(got.final_value, static_cast<double>(want.final), 1e-12) << name_of(d);
+        worst = std::max(worst, apart);
+        const test::StepFigures f = test::figures_of(want, d.kind == Kind::lowpass);
+        EXPECT_NEAR(got.overshoot_percent, f.overshoot_percent, 0.01) << name_of(d);
+        EXPECT_NEAR(got.settling_time_s, f.settling, 0.005 * f.settling) << name_of(d);
+        EXPECT_NEAR(got.settled_s, f.settled, 0.005 * f.settled) << name_of(d);
+    }
+    std::printf("ngspice: value %.3g\n", worst);
+}
+
 }  // namespace
