@@ -26,7 +26,8 @@ Vector zero_vector(int n) {
 }
 
 // Row by row, each row of b added in with its weight: the inner loop runs
-// along rows, and zero weights (the cascade's A is mostly zeros) are skipped.
+// along rows, and zero weights (the cascade's A is mostly zeros) are
+// skipped.
 Square product(const Square& a, const Square& b) {
     const int n = a.n;
     Square c = zero_square(n);
@@ -50,11 +51,23 @@ Square transposed(const Square& a) {
     return t;
 }
 
+// Four rows at a time, each its own sum in the same order as alone: four
+// chains of additions side by side instead of one after another.
 Vector product(const Square& a, const Vector& x) {
     const int n = a.n;
     Vector y;
     y.n = n;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const double *r0 = a.at + i * n, *r1 = r0 + n, *r2 = r1 + n, *r3 = r2 + n;
+        double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        for (int j = 0; j < n; ++j) {
+            const double xj = x.at[j];
+            s0 += r0[j] * xj, s1 += r1[j] * xj, s2 += r2[j] * xj, s3 += r3[j] * xj;
+        }
+        y.at[i] = s0, y.at[i + 1] = s1, y.at[i + 2] = s2, y.at[i + 3] = s3;
+    }
+    for (; i < n; ++i) {
         const double* row = a.at + i * n;
         double sum = 0;
         for (int j = 0; j < n; ++j) sum += row[j] * x.at[j];

@@ -59,22 +59,12 @@ Propagator propagator_of(const Square& a, double h, int least_levels) {
     p.h = h;
     p.levels = std::max(least_levels, halvings_for(a, h));
     p.less_one.resize(static_cast<std::size_t>(p.levels) + 1);
-    p.less_one.back() = series_less_one(scaled(a, std::ldexp(h, -p.levels)));
-    for (int j = p.levels - 1; j >= 0; --j)
-        p.less_one[static_cast<std::size_t>(j)] = squared_less_one(p.less_one[static_cast<std::size_t>(j) + 1]);
-    return p;
-}
-
-Vector advanced(const Square& a, const Vector& x, double t) {
-    Vector term = x, sum = x;
-    for (int k = 1; k <= series_terms; ++k) {
-        term = product(a, term);
-        for (int i = 0; i < x.n; ++i) {
-            term[i] *= t / k;
-            sum[i] += term[i];
-        }
+    Square f = series_less_one(scaled(a, std::ldexp(h, -p.levels)));
+    for (int j = p.levels; j >= 0; --j) {
+        p.less_one[static_cast<std::size_t>(j)] = f;
+        if (j > 0) f = squared_less_one(f);
     }
-    return sum;
+    return p;
 }
 
 }  // namespace quelvane

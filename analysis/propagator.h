@@ -26,8 +26,4 @@ struct Propagator {
 // to 1/4.
 Propagator propagator_of(const Square& a, double h, int least_levels);
 
-// The state t on from x, t at most the finest step: by the series on the
-// vector.
-Vector advanced(const Square& a, const Vector& x, double t);
-
 }  // namespace quelvane

@@ -40,27 +40,20 @@ std::optional<Model> model_of(const Design& design) {
 }
 
 // The step the response is scanned at, from the ideal poles (a real
-// op-amp's own are far away and die at once): a twelfth of a turn of the
-// fastest pole among those that are slow to die, and the size of the
-// slowest.
-struct Pace {
-    double h = 0.1, slow = 1;
-};
-
-Pace pace_of(const Design& design) {
+// op-amp's own are far away and die at once): half a radian of the fastest
+// pole among those that are slow to die, no more than 20 times faster than
+// the slowest.
+double pace_of(const Design& design) {
     Complex poles[2 * most_sections + 1];
     int count = 0;
     for (int i = 0; i < design.count; ++i) count += roots_of(transfer_function(design.sections[i]).denominator, poles + count);
     double least = INFINITY;
-    Pace pace;
     for (int i = 0; i < count; ++i)
-        if (-poles[i].real() > 0 && -poles[i].real() < least) least = -poles[i].real(), pace.slow = magnitude(poles[i]);
-    if (!(least < INFINITY)) return {};
+        if (-poles[i].real() > 0) least = std::min(least, -poles[i].real());
     double fastest = 0;
     for (int i = 0; i < count; ++i)
         if (-poles[i].real() <= 20 * least) fastest = std::max(fastest, magnitude(poles[i]));
-    pace.h = 0.5 / fastest;
-    return pace;
+    return fastest > 0 ? 0.5 / fastest : 0.1;
 }
 
 // A point of the response: its state, error and slope.
@@ -194,7 +187,7 @@ constexpr double least_swing = 1e-5;
 // Whether nothing after the state can matter: the response stays within
 // the narrow band, and swings no farther than it has.
 bool done(const Square& weight, const Scan& scan, const Vector& z) {
-    const double most = std::min(bands[1], std::max(scan.swing, least_swing));
+    const double most = peak_margin * std::min(bands[1], std::max(scan.swing, least_swing));
     return tail_bound(weight, z) <= most * most;
 }
 
@@ -243,9 +236,8 @@ Step step_response(const Design& design, int points) {
     const std::optional<Model> model = model_of(design);
     if (!model || model->s.a.n == 0) return out;
     const Model& m = *model;
-    const Pace pace = pace_of(design);
-    const Propagator p = propagator_of(m.s.a, pace.h, least_levels);
-    const std::optional<Square> weight = tail_weight(m.s.a, m.s.c, m.slope, pace.slow, p);
+    const Propagator p = propagator_of(m.s.a, pace_of(design), least_levels);
+    const std::optional<Square> weight = tail_weight(m.s.c, p);
     const Scan scan = scanned(m, p, weight);
     double settled[2] = {};
     for (int b = 0; b < 2; ++b)

@@ -1,10 +1,11 @@
-// How far a free response may still stray: for e(t) = C e^{A t} z,
-//     sup over t >= 0 of e(t)^2 <= 2 sqrt(E0 E1) <= w E0 + E1 / w
-// for any w > 0, with E0 and E1 the energies of e and e' over t >= 0 (e^2
-// is minus the integral of 2 e e' to infinity; then Cauchy and Schwarz).
-// Both are quadratic forms in z, so the bound is z^T W z with W the
-// observability Gramian of the two outputs: a response whose state gives
-// less than a band squared stays within the band for good.
+// How far a free response may still stray after a time T: for the samples
+// e(T + k h) = C Phi^k z of the scan,
+//     max over k of e^2 <= sum over k of e^2 = z^T W z,
+// with W the discrete observability Gramian, sum over k of Phi^kT C^T C
+// Phi^k. Between samples a mode slow enough to outlive the fast ones turns
+// by at most half a radian a step (analysis/step.cpp's pace), so its peak
+// is within cos(1/4) of a sample's; a response whose state gives less than
+// (0.95 band)^2 stays within the band for good.
 #pragma once
 
 #include <optional>
@@ -13,13 +14,14 @@
 
 namespace quelvane {
 
-// W for the output C and its slope C A, the slope's weight 1 / w^2 of the
-// output's (w the slow poles' size); none where the response does not die
-// away. From the series at the propagator's finest step, then doubled
-// step by step: W(2 t) = W(t) + Phi(t)^T W(t) Phi(t).
-std::optional<Square> tail_weight(const Square& a, const Vector& c, const Vector& slope, double w, const Propagator& p);
+// W for the output C over the propagator's step h, by doubling: W(2 k) =
+// W(k) + Phi^kT W(k) Phi^k. None where the response does not die away.
+std::optional<Square> tail_weight(const Vector& c, const Propagator& p);
 
 // z^T W z.
 double tail_bound(const Square& weight, const Vector& z);
+
+// What the bound may be for a band: the margin for peaks between samples.
+constexpr double peak_margin = 0.95;
 
 }  // namespace quelvane
