@@ -201,6 +201,18 @@ void balance(StateSpace& s) {
     }
 }
 
+// Parts of no value or none at all, or an op-amp of figures no op-amp has,
+// make no circuit.
+bool buildable(const Design& design) {
+    Part parts[4 * most_sections];
+    const int count = parts_of(design, parts);
+    for (int i = 0; i < count; ++i)
+        if (!(parts[i].value > 0) || !std::isfinite(parts[i].value)) return false;
+    const OpAmp& op = design.opamp;
+    return op.ideal() || (op.gbw_hz > 0 && std::isfinite(op.gbw_hz) && std::isfinite(op.gain_db) && op.output_resistance_ohm >= 0 &&
+                          std::isfinite(op.output_resistance_ohm) && op.input_capacitance_f >= 0 && std::isfinite(op.input_capacitance_f));
+}
+
 }  // namespace
 
 // With the rows compressed, xi = E1 v are the states and the algebraic rows
@@ -208,6 +220,7 @@ void balance(StateSpace& s) {
 // determined, and v = P1 xi + P2 b2 u with P = M^-1; then
 //     xi' = -G1 P1 xi + (b1 - G1 P2 b2) u + e1 u',  y = v(out).
 std::optional<StateSpace> state_space_of(const Design& design) {
+    if (!buildable(design)) return std::nullopt;
     const double scale_hz = design.count > 0 ? design.sections[0].scale_hz : design.cutoff_hz;
     const double omega = two_pi * scale_hz;
     Descriptor d = descriptor_of(design, omega);

@@ -27,8 +27,9 @@ struct StateSpace {
     double time_unit_s = 1;  // seconds in the states' unit of time
 };
 
-// None where the equations have no solution: a part of no value, or values
-// so far apart that elimination finds none.
+// None for a part of no value (or infinite, or not a number) and where the
+// equations have no solution, values so far apart that elimination finds
+// none.
 std::optional<StateSpace> state_space_of(const Design& design);
 
 }  // namespace quelvane

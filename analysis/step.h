@@ -31,7 +31,8 @@ struct Step {
 
 constexpr int default_step_points = 1000;
 
-// Nothing for a design without sections or whose circuit has no solution.
+// Nothing (no points, every figure 0) for a design without sections, one
+// whose circuit has no solution, or one whose response does not die away.
 Step step_response(const Design& design, int points = default_step_points);
 
 }  // namespace quelvane
