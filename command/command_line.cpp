@@ -46,6 +46,7 @@ Study study_of(const Request& request) {
     s.limits = request.limits;
     s.trials = request.trials;
     s.points_per_decade = request.points_per_decade;
+    s.step_points = request.step_points;
     if (request.plot_range_given) s.plot_span = {request.plot_low_hz, request.plot_high_hz};
     s.needs = format_entry(request.format).needs;
     if (!request.plot.empty()) s.needs = s.needs | plot_needs();

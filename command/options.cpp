@@ -640,7 +640,10 @@ Check read_design(const Options& o, Request& request) {
     if (Check c = read_trials(o, request.trials); c.failed()) return c;
     if (Check c = read_opamp(o, request); c.failed()) return c;
     if (Check c = read_noise(o, request); c.failed()) return c;
-    if (o.points->count() > 0)
+    // The step response's points are its rows; the others' a decade.
+    if (o.points->count() > 0 && request.format == Format::step)
+        if (Check c = read_integer(o.points, 2, 1000000, request.step_points); c.failed()) return c;
+    if (o.points->count() > 0 && request.format != Format::step)
         if (Check c = read_integer(o.points, 10, 10000, request.points_per_decade); c.failed()) return c;
     if (o.plot_range->count() > 0) {
         if (Check c = read_band(o.plot_range, request.plot_low_hz, request.plot_high_hz); c.failed()) return c;

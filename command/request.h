@@ -14,7 +14,7 @@
 
 namespace quelvane {
 
-enum class Format { drawing, sections, spice, json, response, bom, families };
+enum class Format { drawing, sections, spice, json, response, bom, families, step };
 
 struct Request {
     enum class Action { design, help, version } action = Action::design;
@@ -32,6 +32,7 @@ struct Request {
     double opamp_swing_v = 0;  // the peak output an op-amp reaches; 0 for none given
     std::string plot;  // where the SVG goes, in UTF-8 ("-" standard output); empty for none
     int points_per_decade = default_points_per_decade;  // of the response and the plot
+    int step_points = default_step_points;  // the step response's rows
     bool plot_range_given = false;  // else about the cutoff
     double plot_low_hz = 0, plot_high_hz = 0;
 };

@@ -16,8 +16,9 @@ void add_number(std::string& out, double value) {
 std::string families_table(const Result& r) {
     // A pass band places each family's cutoff.
     const bool placed = r.limits.passband.given;
-    std::string out = placed ? "family,ripple_db,order,cutoff_hz,attenuation_db,peak_group_delay_s\n"
-                             : "family,ripple_db,order,attenuation_db,peak_group_delay_s\n";
+    std::string out = placed ? "family,ripple_db,order,cutoff_hz,attenuation_db,peak_group_delay_s"
+                             : "family,ripple_db,order,attenuation_db,peak_group_delay_s";
+    out += ",overshoot_percent,settling_time_s\n";
     for (const FamilyRow& row : r.families) {
         out += entry_of(row.family.name).key;
         out += ',';
@@ -32,6 +33,11 @@ std::string families_table(const Result& r) {
         add_number(out, row.attenuation_db);
         out += ',';
         add_number(out, row.peak_delay_s);
+        // A response that never settles has neither figure.
+        out += ',';
+        if (row.settles) add_number(out, row.step.overshoot_percent);
+        out += ',';
+        if (row.settles) add_number(out, row.step.settling_time_s);
         out += '\n';
     }
     return out;

@@ -172,6 +172,8 @@ std::string json_text(const Result& r) {
         j["passband_attenuation_db"] = r.passband_reached_db;
         j["passband_met"] = r.passband_met();
     }
+    j["overshoot_percent"] = r.step_settles ? Json(r.step.overshoot_percent) : Json(nullptr);
+    j["settling_time_s"] = r.step_settles ? Json(r.step.settling_time_s) : Json(nullptr);
     if (r.noise.asked) j["noise"] = noise_json(r.noise);
     if (r.headroom.swing_given) {
         j["max_input_v"] = r.headroom.max_input_v;

@@ -23,6 +23,9 @@ constexpr double magnitude_top = 90, magnitude_bottom = 390;
 constexpr double delay_top = 440, delay_bottom = 590;
 // With noise, its density in a third panel, the picture as much taller.
 constexpr double noise_top = 640, noise_bottom = 790, noise_height = 840;
+// The step response, in the time, a panel below the others with its own
+// axis; the picture as much taller again.
+constexpr double step_gap = 70, step_panel = 150, step_margin = 50;
 
 constexpr std::string_view built_color = "#1f5fbf", ideal_color = "#e07b1a";
 // Where the response must not go.
@@ -335,6 +338,56 @@ void add_limits(std::string& svg, const Axes& a, const Limits& limits, Kind kind
     }
 }
 
+// The step's scales: from 0 to where it has settled, and over every value
+// it takes, 0 and 1 included.
+struct StepAxes {
+    double top, bottom;  // of the panel, in pixels
+    double end_s, t_step;
+    double low, high, v_step;
+
+    double x(double t) const { return left + (right - left) * t / end_s; }
+    double y(double v) const { return top + (bottom - top) * (high - v) / (high - low); }
+};
+
+StepAxes step_axes(const Step& step, double top) {
+    StepAxes s{top, top + step_panel, step.points.back().t, 0, 0, 1, 0};
+    if (!(s.end_s > 0)) s.end_s = 1;
+    s.t_step = nice_step(s.end_s / 5);
+    for (const StepPoint& p : step.points) s.low = std::min(s.low, p.value), s.high = std::max(s.high, p.value);
+    s.v_step = nice_step((s.high - s.low) / 4);
+    s.low = s.v_step * std::floor(s.low / s.v_step);
+    s.high = s.v_step * std::ceil(s.high / s.v_step);
+    return s;
+}
+
+void add_step_panel(std::string& svg, const Step& step, const StepAxes& s) {
+    append(svg, "<clipPath id=\"step\"><rect x=\"", left, "\" y=\"", s.top, "\" width=\"", right - left, "\" height=\"",
+           s.bottom - s.top, "\"/></clipPath>\n");
+    add_text(svg, left, s.top - 8, "start", "Step response", 12, true);
+    for (double t = 0; t <= s.end_s * 1.0001; t += s.t_step) {
+        const double x = s.x(t);
+        add_line(svg, x, s.top, x, s.bottom, decade_stroke, " data-t=\"" + exact(t) + "\"");
+        add_text(svg, x, s.bottom + 18, "middle", t == 0 ? "0" : axis_label(t, U"s"));
+    }
+    for (double v = s.low; v <= s.high + s.v_step * 1e-6; v += s.v_step) {
+        const double y = s.y(v);
+        add_line(svg, left, y, right, y, decade_stroke, " data-v=\"" + exact(v) + "\"");
+        add_text(svg, left - 8, y + 4, "end", number(v));
+    }
+    append(svg, "<rect x=\"", left, "\" y=\"", s.top, "\" width=\"", right - left, "\" height=\"", s.bottom - s.top,
+           "\" fill=\"none\" stroke=\"#888\"/>\n");
+    svg += "<polyline clip-path=\"url(#step)\" fill=\"none\" stroke=\"";
+    svg += built_color;
+    svg += "\" stroke-width=\"2\" stroke-linejoin=\"round\" data-curve=\"step\" points=\"";
+    for (std::size_t i = 0; i < step.points.size(); ++i) {
+        if (i > 0) svg += ' ';
+        append_number(svg, s.x(step.points[i].t));
+        svg += ',';
+        append_number(svg, s.y(step.points[i].value));
+    }
+    svg += "\"/>\n";
+}
+
 }  // namespace
 
 std::string plot_svg(const Result& r) {
@@ -343,7 +396,9 @@ std::string plot_svg(const Result& r) {
     const bool ideal = !curves.ideal.empty();
     Axes a = axes_for(curves);
     if (!r.noise.density.empty()) noise_axis(a, r.noise.density);
-    const double height = a.noise ? noise_height : plain_height;
+    const bool stepped = r.step_drawn && !r.step.points.empty();
+    const double step_top = (a.noise ? noise_height : plain_height) - step_margin + step_gap;
+    const double height = stepped ? step_top + step_panel + step_margin : a.noise ? noise_height : plain_height;
     std::string svg;
     svg.reserve(16384 + curves.points.size() * (ideal ? 2 : 1) * 24);
     svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -384,6 +439,7 @@ std::string plot_svg(const Result& r) {
         add_curve(svg, curves, of_ideal, a, false);
     }
     if (a.noise) add_noise_curve(svg, curves, r.noise.density, a);
+    if (stepped) add_step_panel(svg, r.step, step_axes(r.step, step_top));
     svg += "</svg>\n";
     return svg;
 }

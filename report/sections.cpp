@@ -325,6 +325,16 @@ void write_passband(const Result& r) {
     line.write();
 }
 
+// How the filter takes a step: how far it swings past where it ends, and
+// when it stays within 1 % of the step.
+void write_step(const Result& r) {
+    Line line;
+    line.add_ascii(r.asked.kind == Kind::lowpass ? "Step: overshoot " : "Step: undershoot ");
+    line.add(fixed_figure(r.step.overshoot_percent, 2).view()).add_ascii(" %, within 1 % of its end after ");
+    line.add(quantity(r.step.settling_time_s, U"s").view());
+    line.write();
+}
+
 Text percent_of(double fraction) {
     Text t = six_digits(fraction * 100);
     t.add_ascii(" %");
@@ -421,6 +431,7 @@ void write_sections(const Result& r) {
     if (r.limits.stopband.given) write_stopband(r);
     if (r.noise.asked) write_noise(r);
     if (r.headroom.swing_given) write_headroom(r);
+    if (r.step_settles) write_step(r);
     write_most_sensitive(r);
     if (r.monte_carlo.trials > 0) {
         console::write(U"\n");

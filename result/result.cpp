@@ -161,8 +161,9 @@ std::vector<FamilyRow> family_rows(Requirements asked, const Limits& limits) {
         const Found found = smallest_order(asked, {}, {}, limits);
         const Design& d = found.candidate.exact;
         FamilyRow row{family, found.met ? found.candidate.asked.n : 0, attenuation_db(d, limits.stopband.hz),
-                      peak_group_delay(d)};
-        row.cutoff_hz = d.cutoff_hz;
+                      peak_group_delay(d), d.cutoff_hz, step_response(d, 2)};
+        row.settles = !row.step.points.empty();
+        row.step.points.clear();
         rows.push_back(row);
     }
     return rows;
@@ -310,6 +311,12 @@ Result result_of(const Study& study) {
         r.noise = noise_of(study, r.built, study.noise.wanted ? r.curves.points : std::vector<CurvePoint>{});
     else if (study.noise.wanted)
         r.noise = noise_frame(study, r.built);
+    if (needs.step || needs.step_figures) {
+        r.step = step_response(r.built, needs.step ? study.step_points : 2);
+        r.step_settles = !r.step.points.empty();
+        if (!needs.step) r.step.points.clear();
+        r.step_drawn = needs.step;
+    }
     if (needs.filter) r.headroom = headroom_of(r.built, own.front(), own.back(), study.opamp_swing_v, r.noise.rms_v);
     if (band) {
         std::vector<double> hz;

@@ -9,6 +9,7 @@
 #include "analysis/curves.h"
 #include "analysis/headroom.h"
 #include "analysis/noise.h"
+#include "analysis/step.h"
 #include "result/study.h"
 #include "tolerances/montecarlo.h"
 
@@ -80,6 +81,8 @@ struct FamilyRow {
     double attenuation_db = 0;
     double peak_delay_s = 0;
     double cutoff_hz = 0;  // the table's cutoff of that design
+    Step step;             // its figures alone
+    bool settles = false;  // else it has none
 };
 
 struct Result {
@@ -104,6 +107,11 @@ struct Result {
     NoiseFigures noise;              // when asked for
     NoiseAsked noise_asked;          // the op-amps' noise and the temperature, for the netlist
     Headroom headroom;
+    // Its figures with the figures asked for; its points over time when
+    // they are asked for too. No figures for a response that never settles.
+    Step step;
+    bool step_settles = false;  // it has figures
+    bool step_drawn = false;    // the plot shows it
     std::vector<FamilyRow> families;
     Refused refused;
 

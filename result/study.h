@@ -5,6 +5,7 @@
 #include "analysis/curves.h"
 #include "analysis/limits.h"
 #include "analysis/response.h"
+#include "analysis/step.h"
 #include "filter/opamp.h"
 #include "filter/requirements.h"
 #include "parts/series.h"
@@ -24,11 +25,14 @@ struct Needs {
     bool band = false;           // the random builds' band over the sweep
     bool band_delay = false;     // of the group delay too
     bool families = false;       // every family's order for the stop band
+    bool step_figures = false;   // the step response's overshoot and settling time
+    bool step = false;           // and its output over time
 
     friend Needs operator|(Needs a, const Needs& b) {
         a.sections |= b.sections, a.filter |= b.filter, a.sensitivities |= b.sensitivities;
         a.sweep |= b.sweep, a.delay_peaks |= b.delay_peaks, a.monte_carlo |= b.monte_carlo;
         a.band |= b.band, a.band_delay |= b.band_delay, a.families |= b.families;
+        a.step_figures |= b.step_figures, a.step |= b.step;
         return a;
     }
 };
@@ -56,6 +60,7 @@ struct Study {
     Trials trials;  // no builds for a count of 0
     int points_per_decade = default_points_per_decade;  // of the sweep
     Span plot_span;  // the sweep's frequencies, when given
+    int step_points = default_step_points;  // of the step response over time
     Needs needs;
     // Told, on the calling thread, how much of a long computation is done;
     // may be empty.
