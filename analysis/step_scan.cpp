@@ -128,6 +128,10 @@ struct Lazy {
     }
 };
 
+// A cell's swing past the final value, and whether it is outside each
+// band. The rough extremum errs by a few per cent of the swing (the slope is
+// no straight line over a whole cell): extrema near the farthest swing so
+// far, or near a band, are found exactly.
 void look_at(const StepModel& m, const Propagator& p, const Cell& cell, Scan& scan) {
     const double sign = m.lowpass ? 1 : -1, width = std::ldexp(p.h, -cell.level);
     Lazy extremum{m, p, cell, std::nullopt};

@@ -83,8 +83,8 @@ struct Worst {
 void expect_near(const Step& got, const test::Sampled& want, const Design& d, Worst& worst) {
     const std::string what = name_of(d);
     ASSERT_EQ(got.points.size(), static_cast<std::size_t>(default_step_points)) << what;
-    EXPECT_EQ(got.points.front().t, 0) << what;
-    EXPECT_NEAR(got.points.back().t, got.settled_s, 1e-12 * got.settled_s) << what;
+    for (std::size_t i = 0; i < got.points.size(); ++i)
+        ASSERT_NEAR(got.points[i].t, got.settled_s * static_cast<double>(i) / (got.points.size() - 1), 1e-12 * got.settled_s) << what;
     EXPECT_NEAR(got.final_value, static_cast<double>(want.final), 1e-9) << what;
     double apart = 0;
     for (const StepPoint& p : got.points) apart = std::max(apart, std::abs(p.value - static_cast<double>(test::value_at(want, p.t))));
@@ -146,6 +146,11 @@ TEST(StepResponse, AnyPartsGiveTheirOwnPolesResponse) {
     print("sections' own poles", worst);
 }
 
+Design with_opamp(Design d, double gbw_hz, double rout, double cin) {
+    d.opamp = {gbw_hz, 100, rout, cin};
+    return d;
+}
+
 // Poles given as pairs (w0, Q) and a real pole, normalized.
 struct Given {
     int order;
@@ -181,7 +186,9 @@ Design design_from(const Given& g, Kind kind) {
 // Where partial fractions lose every digit: a pair of Q 1/2 (two poles in
 // one), two sections alike, twenty poles in one, a real pole beside a
 // pair, pairs a part in a million apart. Against the cascade's own state
-// equations, section by section, stepped by their propagator.
+// equations, section by section, stepped by their propagator; with a real
+// op-amp, whose ten op-amps' poles crowd together too, against the whole
+// circuit's.
 TEST(StepResponse, PolesThatCoincideCostNoDigits) {
     std::vector<std::pair<double, double>> twenty(10, {1, 0.5}), near_twenty;
     for (int i = 0; i < 10; ++i) near_twenty.push_back({1 + 1e-6 * i, 0.5 + 1e-7 * i});
@@ -204,13 +211,12 @@ TEST(StepResponse, PolesThatCoincideCostNoDigits) {
             const Step got = step_response(d);
             expect_near(got, test::sampled_from_states(test::cascade_states(poles, kind == Kind::lowpass), times_for(got, poles, poles)), d,
                         worst);
+            const Design built = with_opamp(d, 1e6, 100, 5e-12);
+            const test::States states = test::filter_states(test::filter_of(built));
+            const Step real = step_response(built);
+            expect_near(real, test::sampled_from_states(states, times_for(real, test::poles_of(states), poles)), built, worst);
         }
     print("coinciding poles", worst);
-}
-
-Design with_opamp(Design d, double gbw_hz, double rout, double cin) {
-    d.opamp = {gbw_hz, 100, rout, cin};
-    return d;
 }
 
 // A real op-amp: against the whole filter's own nodes and every op-amp's
