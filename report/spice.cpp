@@ -235,6 +235,9 @@ std::string netlist(const Result& r) {
         out += ".temp " + std::string(celsius, decimal_text(r.noise_asked.temperature_c, 7, celsius)) + "\n";
         out += ".noise v(out) V1 dec 400 " + spice_rounded(r.noise.low_hz, 7) + " " + spice_rounded(r.noise.high_hz, 7) +
                " 1\n";
+        // Batch mode runs an analysis only with something to print: the
+        // density, the rms over the band and every source's part of them.
+        out += ".print noise all\n";
     }
     out += ".end\n";
     return out;

@@ -2,12 +2,14 @@
 
 #include "process.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <cmath>
 #include <regex>
 #include <sstream>
@@ -55,6 +57,19 @@ std::vector<std::vector<double>> simulate_table(const std::string& netlist) {
     std::filesystem::remove(file);
     std::filesystem::remove(data);
     return rows;
+}
+
+Batch run_batch(const std::string& netlist) {
+    const std::string stem = "quelvane-" + std::to_string(getpid()) + "-batch";
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / (stem + ".cir");
+    const std::filesystem::path out = std::filesystem::temp_directory_path() / (stem + ".out");
+    std::ofstream(file) << netlist;
+    const int status = std::system(("ngspice -b " + file.string() + " >" + out.string() + " 2>&1").c_str());
+    std::ifstream in(out);
+    Batch b{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}};
+    std::filesystem::remove(file);
+    std::filesystem::remove(out);
+    return b;
 }
 
 std::string with_control(const std::string& netlist, const std::string& control) {

@@ -21,6 +21,14 @@ std::vector<std::vector<double>> simulate_table(const std::string& netlist);
 // control block given.
 std::string with_control(const std::string& netlist, const std::string& control);
 
+// The netlist run as a user runs it, `ngspice -b`: its exit status and
+// everything it writes.
+struct Batch {
+    int status;
+    std::string output;
+};
+Batch run_batch(const std::string& netlist);
+
 // vdb(out) of the netlist at one frequency.
 double simulated_db_at(const std::string& netlist, double hz);
 

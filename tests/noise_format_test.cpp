@@ -121,6 +121,19 @@ TEST(NoiseFormats, TheRmsAndEachResistorsShareAreNgspices) {
 
 // A resistor's noise at 25 °C, through a filter's pass band: 10 kΩ is
 // 12.83 nV per root hertz, and a first section passes it at about one.
+// The netlist with its noise runs as it stands in batch mode, as a user
+// runs it: both analyses, nothing refused, the rms over the band printed.
+TEST(NoiseFormats, TheNetlistRunsInBatchModeAsItStands) {
+    REQUIRE_COMMAND("ngspice", "ngspice");
+    for (const Case& c : cases) {
+        const Batch b = run_batch(run_command(c.with("--format=spice")).output);
+        EXPECT_EQ(b.status, 0) << c.name() << b.output;
+        EXPECT_EQ(b.output.find("Error"), std::string::npos) << c.name() << b.output;
+        EXPECT_NE(b.output.find("onoise_total"), std::string::npos) << c.name();
+        EXPECT_NE(b.output.find("vdb(out)"), std::string::npos) << c.name();
+    }
+}
+
 TEST(NoiseFormats, TheDefaultsAreTwentyFiveDegreesAndTheResistorsAlone) {
     const Json j = Json::parse(run_command({"--butterworth", "--lowpass", "-n", "2", "-f", "10k", "-R", "10k", "--noise",
                                             "--format=json"})
