@@ -430,10 +430,11 @@ Check read_opamp(const Options& o, Request& request) {
     if (Check c = read_quantity(o.opamp_gbw, Unit::hertz, gbw); c.failed()) return c;
     a.gbw_hz = gbw.base;
     if (o.opamp_gain->count() > 0) {
-        const char* expects = "an open-loop gain of 20 dB or more, such as 100 or 100dB";
+        // Far beyond any op-amp's, a gain in dB is a ratio mistyped.
+        const char* expects = "an open-loop gain from 20 to 300 dB, such as 100 or 100dB";
         std::string text;
         if (Check c = value_of(o.opamp_gain, expects, text); c.failed()) return c;
-        if (!read_number(text, a.gain_db, {"dB", "db", "DB"}) || !(a.gain_db >= 20))
+        if (!read_number(text, a.gain_db, {"dB", "db", "DB"}) || !(a.gain_db >= 20 && a.gain_db <= 300))
             return {name_of(o.opamp_gain) + " expects " + expects + ", not " + in_quotes(text)};
     }
     if (o.opamp_output_resistance->count() > 0)
@@ -542,14 +543,17 @@ Check read_family(const Options& o, Family& chosen) {
 // The table of families stands for every family and order: what would
 // choose one of them is out of place there.
 Check read_families_table(const Options& o, const Request& request) {
-    for (const CLI::Option* option : {o.butterworth, o.bessel, o.chebyshev, o.order, o.trials, o.series, o.capacitors,
-                                      o.resistors, o.plot, o.passband_tolerance})
+    // Its designs are the families' own, with ideal op-amps.
+    for (const CLI::Option* option :
+         {o.butterworth, o.bessel, o.chebyshev, o.order, o.trials, o.series, o.capacitors, o.resistors, o.plot,
+          o.passband_tolerance, o.opamp_gbw, o.opamp_gain, o.opamp_output_resistance, o.opamp_input_capacitance,
+          o.compensate, o.noise, o.temperature, o.opamp_noise, o.opamp_current_noise, o.noise_band, o.opamp_swing,
+          o.plot_range})
         if (option->count() > 0) return {"--format=families compares every family; it does not go with " + name_of(option)};
     if (!request.limits.stopband.given) return {"--format=families needs --stopband=FREQ:DB"};
     return {};
 }
 
-// What a stop band and random builds ask of the rest of the line.
 // The pass band against the stop band and the family's ripple.
 Check check_passband(const Request& request) {
     const Passband& pass = request.limits.passband;
@@ -564,6 +568,8 @@ Check check_passband(const Request& request) {
     return {};
 }
 
+// What a stop band, a pass band and random builds ask of the rest of the
+// line.
 Check check_together(const Options& o, Request& request) {
     const Stopband& stop = request.limits.stopband;
     const bool low = request.asked.kind == Kind::lowpass;

@@ -219,19 +219,17 @@ Layout layout_of(const Result& r, const Row& heading) {
     return layout;
 }
 
-// A shift as a percentage, or where the built response never reaches the
-// level it is told at, that.
-std::u32string shift_text(const std::optional<double>& shift) {
-    return shift ? std::u32string(percent(*shift).view()) : U"no crossing";
-}
-
 // What other parts do to the whole filter.
 void write_summary(const Result& r) {
     const Deviation& d = r.analysis.deviation;
     Prose summary;
     std::string built = built_name(r.choice, r.opamp);
     if (built[0] >= 'a' && built[0] <= 'z') built[0] = static_cast<char>(built[0] - 'a' + 'A');
-    summary.add_ascii(built).append(U": -3 dB point moved by ").append(shift_text(d.f3db_shift));
+    // A built response that never climbs back to -3 dB has no such point.
+    if (d.f3db_shift)
+        summary.add_ascii(built).append(U": -3 dB point moved by ").append(percent(*d.f3db_shift).view());
+    else
+        summary.add_ascii(built).append(U": no -3 dB point");
     summary.add(U"pass band within ").append(fixed_figure(d.pass_band_db, 3).view()).append(U" dB of the ideal");
     summary.write();
 }
@@ -274,7 +272,7 @@ void write_noise(const Result& r) {
     Prose line;
     line.add(U"Noise: ").append(quantity(n.rms_v, U"V").view()).append(U" rms from ");
     line.append(quantity(n.low_hz, U"Hz").view()).append(U" to ").append(quantity(n.high_hz, U"Hz").view());
-    if (n.grows_with_band) line.append(U" (an ideal op-amp's voltage noise grows with the band's top)");
+    if (n.grows_with_band) line.add(U"more for a wider band (an ideal op-amp's voltage noise)");
     std::vector<NoiseShare> most = n.shares;
     std::stable_sort(most.begin(), most.end(), [](const NoiseShare& a, const NoiseShare& b) { return a.fraction > b.fraction; });
     for (std::size_t i = 0; i < most.size() && i < 3; ++i) {
@@ -320,7 +318,10 @@ void write_passband(const Result& r) {
     Line line;
     line.add_ascii("Pass band: ").add_ascii(figure_text(pass.db)).add_ascii(" dB at most asked ");
     line.add_ascii(r.asked.kind == Kind::lowpass ? "up to " : "from ").add(quantity(pass.hz, U"Hz").view());
-    line.add_ascii(", ").add_ascii(figure_text(r.passband_reached_db));
+    // An even-order Chebyshev design is 0 dB down at its worst, in
+    // arithmetic's own noise.
+    const double reached = std::abs(r.passband_reached_db) < passband_slack_db ? 0 : r.passband_reached_db;
+    line.add_ascii(", ").add_ascii(figure_text(reached));
     line.add_ascii(r.passband_met() ? " dB reached: met" : " dB reached: not met");
     line.write();
 }
