@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "analysis/circuit.h"
+#include "analysis/response.h"
 #include "numeric/elementary.h"
 #include "numeric/logarithm.h"
 
@@ -20,15 +22,44 @@ constexpr int per_decade = 200;
 // differ by their rounding alone.
 constexpr double same_peak_db = 0.0002;
 
-double power_of(const Circuit& c, int section, double hz) {
-    Complex gains[most_sections];
-    section_gains_at(c, hz, gains);
-    return std::norm(gains[section]);
+// The power gain from the input to each section's output: with an ideal
+// op-amp the product of the sections' own transfer functions so far, with
+// a real one the whole circuit's, each section loading the one before it.
+class SectionPowers {
+public:
+    explicit SectionPowers(const Design& design)
+        : cascade_(cascade_of(design)), circuit_(design.opamp.ideal() ? std::nullopt : std::optional(circuit_of(design))) {}
+
+    void at(double hz, double power[most_sections]) const {
+        if (circuit_) {
+            Complex gains[most_sections];
+            section_gains_at(*circuit_, hz, gains);
+            for (int s = 0; s < cascade_.count; ++s) power[s] = std::norm(gains[s]);
+            return;
+        }
+        const Complex x(0, hz / cascade_.scale_hz);
+        double so_far = 1;
+        for (int s = 0; s < cascade_.count; ++s) {
+            const TransferFunction& h = cascade_.sections[s];
+            so_far *= std::norm(value_at(h.numerator, x)) / std::norm(value_at(h.denominator, x));
+            power[s] = so_far;
+        }
+    }
+
+private:
+    Cascade cascade_;
+    std::optional<Circuit> circuit_;
+};
+
+double power_of(const SectionPowers& c, int section, double hz) {
+    double power[most_sections];
+    c.at(hz, power);
+    return power[section];
 }
 
 // The greatest power between low and high, where it has one peak: a
 // golden-section search on a logarithmic scale.
-Peak refined(const Circuit& c, int section, double low_hz, double high_hz) {
+Peak refined(const SectionPowers& c, int section, double low_hz, double high_hz) {
     const auto power = [&](double log_hz) { return power_of(c, section, math::exp(log_hz)); };
     const double shrink = (std::sqrt(5.0) - 1) / 2;
     double a = math::log(low_hz), b = math::log(high_hz);
@@ -50,16 +81,16 @@ Peak refined(const Circuit& c, int section, double low_hz, double high_hz) {
 }  // namespace
 
 void section_peaks(const Design& design, double low_hz, double high_hz, Peak out[most_sections]) {
-    const Circuit c = circuit_of(design);
+    const SectionPowers c(design);
     const int steps = std::max(2, static_cast<int>(std::ceil(math::log10(high_hz / low_hz) * per_decade)));
     std::vector<double> hz(static_cast<std::size_t>(steps) + 1);
     std::vector<double> power(hz.size() * static_cast<std::size_t>(design.count));
     for (int k = 0; k <= steps; ++k) {
         const double f = low_hz * math::pow(high_hz / low_hz, static_cast<double>(k) / steps);
         hz[static_cast<std::size_t>(k)] = f;
-        Complex gains[most_sections];
-        section_gains_at(c, f, gains);
-        for (int s = 0; s < design.count; ++s) power[static_cast<std::size_t>(s * (steps + 1) + k)] = std::norm(gains[s]);
+        double at[most_sections];
+        c.at(f, at);
+        for (int s = 0; s < design.count; ++s) power[static_cast<std::size_t>(s * (steps + 1) + k)] = at[s];
     }
     for (int s = 0; s < design.count; ++s) {
         const double* p = &power[static_cast<std::size_t>(s * (steps + 1))];
