@@ -3,68 +3,18 @@
 #include <algorithm>
 #include <vector>
 
+#include "analysis/circuit.h"
 #include "parts/choose_candidates.h"
+#include "parts/choose_opamp.h"
+#include "parts/choose_together.h"
+#include "numeric/elementary.h"
+#include "parts/gbw.h"
 
 namespace quelvane {
 
 namespace {
 
 using namespace choosing;
-
-constexpr int most_sweeps = 16;
-
-// --- both series: the sections together ---
-
-// The whole filter's deviation with one section's ratios r and the others'
-// product; unbounded as soon as it passes limit.
-double worst_with(const double* others, const double* r, double limit) {
-    double high = 1, low = 1;
-    for (int k = 0; k < points; ++k) {
-        const double whole = others[k] * r[k];
-        high = std::max(high, whole), low = std::min(low, whole);
-        if (k % 8 == 7 && (high > limit || low * limit < 1)) return unbounded;
-    }
-    return std::max(high, 1 / low);
-}
-
-// The candidate of a section that, with the others held, makes the whole
-// pass band best. The one it has is measured first: what it gives bounds
-// the rest.
-int best_with_others(const Target& t, const Kept& mine, const double* others, int current) {
-    const std::vector<Candidate>& c = mine.candidates;
-    std::vector<double> worst(c.size());
-    double least = worst[static_cast<std::size_t>(current)] = worst_with(others, mine.ratios_of(current), unbounded);
-    for (std::size_t j = 0; j < c.size(); ++j) {
-        if (static_cast<int>(j) == current) continue;
-        worst[j] = worst_with(others, mine.ratios_of(static_cast<int>(j)), least * tie);
-        least = std::min(least, worst[j]);
-    }
-    return best_of(
-        static_cast<int>(c.size()), [&](int j) { return worst[static_cast<std::size_t>(j)]; },
-        [&](int a, int b) { return smaller_parts(t, c[static_cast<std::size_t>(a)].values, c[static_cast<std::size_t>(b)].values); },
-        std::vector<bool>(c.size()));
-}
-
-// Each section starts from its own best; then each in turn takes the
-// candidate that, with the others held, makes the whole filter best, until
-// a sweep changes nothing.
-void choose_together(const std::vector<Target>& targets, const std::vector<Kept>& kept, int chosen[most_sections]) {
-    const std::size_t count = targets.size();
-    for (std::size_t s = 0; s < count; ++s) chosen[s] = 0;
-    double others[points];
-    for (int sweep = 0; sweep < most_sweeps; ++sweep) {
-        bool changed = false;
-        for (std::size_t s = 0; s < count; ++s) {
-            std::fill(others, others + points, 1.0);
-            for (std::size_t o = 0; o < count; ++o)
-                if (o != s)
-                    for (int k = 0; k < points; ++k) others[k] *= kept[o].ratios_of(chosen[o])[k];
-            const int best = best_with_others(targets[s], kept[s], others, chosen[s]);
-            if (best != chosen[s]) chosen[s] = best, changed = true;
-        }
-        if (!changed) break;
-    }
-}
 
 // --- one series: the other kind exact ---
 
@@ -105,37 +55,126 @@ bool solved_exactly(const Target& t, Series series, Group given, Values& out) {
     return false;
 }
 
-ChosenParts failed(const Design& exact, int section) {
+ChosenParts failed(const Design& around, int section) {
     ChosenParts p;
     p.failed_section = section + 1;
-    p.built = exact;
+    p.built = around;
     return p;
 }
 
-}  // namespace
+// --- both series: the sections together ---
 
-ChosenParts choose_parts(const Design& exact, Series capacitors, Series resistors) {
+constexpr int most_rounds = 4;
+
+Design built_of(const Design& around, const std::vector<Kept>& kept, const int chosen[]) {
+    Design d = around;
+    for (std::size_t s = 0; s < kept.size(); ++s)
+        d.sections[s] = with_values(around.sections[s], kept[s].candidates[static_cast<std::size_t>(chosen[s])].values);
+    return d;
+}
+
+// What the sections' loading of each other adds at each point, with the
+// choice: the whole circuit's |H|^2 over the product of each section's own.
+void loading_of(const Design& built, const std::vector<Target>& targets, const std::vector<Kept>& kept,
+                const int chosen[], const double hz[points], double correction[points]) {
+    const Circuit circuit = circuit_of(built);
+    for (int k = 0; k < points; ++k) correction[k] = power_at(circuit, hz[k]);
+    for (std::size_t s = 0; s < kept.size(); ++s)
+        for (int k = 0; k < points; ++k) correction[k] /= kept[s].ratios_of(chosen[s])[k] * targets[s].reference[k];
+}
+
+// With a real op-amp the sections load each other: chosen as if they did
+// not, then again with what their loading adds, until the choice stays.
+void choose_with_loading(const Design& around, const std::vector<Target>& targets, const std::vector<Kept>& kept,
+                         const double hz[points], int chosen[]) {
+    choose_together(targets, kept, nullptr, chosen);
+    double correction[points];
+    for (int round = 0; round < most_rounds; ++round) {
+        loading_of(built_of(around, kept, chosen), targets, kept, chosen, hz, correction);
+        int before[most_sections];
+        std::copy(chosen, chosen + kept.size(), before);
+        choose_together(targets, kept, correction, chosen);
+        if (std::equal(chosen, chosen + kept.size(), before)) break;
+    }
+}
+
+// The most the pass band may depart from the exact design's for parts that
+// need less of an op-amp: the goals the chooser's parts are held to.
+double goal_db(Series capacitors, Series resistors) {
+    if (capacitors == Series::e6) return 1.0;
+    if (resistors == Series::e24 || resistors == Series::e48) return 0.5;
+    return 0.1;
+}
+
+double power_ratio(double db) { return math::pow(10, db / 10); }
+
+// The GBW over scale_hz that the parts of around need, as the slopes tell it.
+double needed_by(const std::vector<Target>& targets) {
+    std::vector<double> summed(2 * points), own;
+    for (const Target& t : targets) {
+        own.clear();
+        add_slopes(t, t.values, own);
+        for (int k = 0; k < 2 * points; ++k) summed[static_cast<std::size_t>(k)] += own[static_cast<std::size_t>(k)];
+    }
+    return gbw_needed(summed.data());
+}
+
+// With an ideal op-amp: of the choices within 0.01 dB of the best, the one
+// whose pass band needs the least GBW; where that is more than twice what
+// the exact parts need, the allowance doubles, as far as the goal, until it
+// is not. The slopes tell which choice to try; the GBW each needs
+// (gbw_for_passband) decides between it and the best.
+void choose_for_less_gbw(const Design& around, const std::vector<Target>& targets, const std::vector<Kept>& kept,
+                         double goal, int chosen[]) {
+    choose_together(targets, kept, nullptr, chosen);
+    const double best_deviation = deviation_of(kept, chosen);
+    const double most = std::max(best_deviation, power_ratio(goal));
+    const double enough = 2 * needed_by(targets);
+    int preferred[most_sections];
+    std::copy(chosen, chosen + kept.size(), preferred);
+    for (double extra_db = 0.01;; extra_db *= 2) {
+        const double allowance = std::min(best_deviation * power_ratio(extra_db), most);
+        prefer_less_gbw(kept, allowance, enough, preferred);
+        if (allowance >= most || gbw_proxy(kept, preferred) <= enough) break;
+    }
+    if (std::equal(chosen, chosen + kept.size(), preferred)) return;
+    const std::optional<double> best = gbw_for_passband(built_of(around, kept, chosen));
+    const std::optional<double> less = gbw_for_passband(built_of(around, kept, preferred));
+    if (less && (!best || *less < *best)) std::copy(preferred, preferred + kept.size(), chosen);
+}
+
+// Around the parts of around (the exact design, or the parts compensated
+// for its op-amp), against the exact design's response, measured with
+// around's op-amp.
+ChosenParts chosen_around(const Design& exact, const Design& around, Series capacitors, Series resistors) {
     ChosenParts result;
-    result.built = exact;
+    result.built = around;
     if (capacitors == Series::none && resistors == Series::none) return result;
-    double hz[points];
+    double hz[points], placed[points];
     pass_band_hz(exact.cutoff_hz, exact.kind, hz);
-    const int count = std::clamp(exact.count, 0, most_sections);
+    const int count = std::clamp(around.count, 0, most_sections);
     std::vector<Target> targets(static_cast<std::size_t>(count));
     std::vector<double> sensitivity(targets.size() * points);
     for (int s = 0; s < count; ++s)
-        if (!target_of(exact.sections[s], hz, targets[static_cast<std::size_t>(s)], sensitivity.data() + s * points))
-            return failed(exact, s);
-    place_points(targets, sensitivity, hz);
+        if (!target_of(around.sections[s], hz, targets[static_cast<std::size_t>(s)], sensitivity.data() + s * points))
+            return failed(around, s);
+    place_points(targets, sensitivity, hz, placed);
+    const bool ideal = around.opamp.ideal();
+    if (!ideal)
+        for (int s = 0; s < count; ++s) measure_with(targets[static_cast<std::size_t>(s)], around.opamp, exact.sections[s]);
     Values values[most_sections];
     if (capacitors != Series::none && resistors != Series::none) {
         std::vector<Kept> kept;
         for (int s = 0; s < count; ++s) {
             kept.push_back(best_candidates(targets[static_cast<std::size_t>(s)], capacitors, resistors));
-            if (kept.back().candidates.empty()) return failed(exact, s);
+            if (kept.back().candidates.empty()) return failed(around, s);
         }
-        int chosen[most_sections];
-        choose_together(targets, kept, chosen);
+        int chosen[most_sections] = {};
+        if (ideal) {
+            choose_for_less_gbw(around, targets, kept, goal_db(capacitors, resistors), chosen);
+        } else {
+            choose_with_loading(around, targets, kept, placed, chosen);
+        }
         for (int s = 0; s < count; ++s)
             values[s] = kept[static_cast<std::size_t>(s)].candidates[static_cast<std::size_t>(chosen[s])].values;
     } else {
@@ -143,11 +182,21 @@ ChosenParts choose_parts(const Design& exact, Series capacitors, Series resistor
         for (int s = 0; s < count; ++s) {
             const Target& t = targets[static_cast<std::size_t>(s)];
             const Group given = given_capacitors ? capacitors_of(t.kind) : other(capacitors_of(t.kind));
-            if (!solved_exactly(t, given_capacitors ? capacitors : resistors, given, values[s])) return failed(exact, s);
+            if (!solved_exactly(t, given_capacitors ? capacitors : resistors, given, values[s])) return failed(around, s);
         }
     }
-    for (int s = 0; s < count; ++s) result.built.sections[s] = with_values(exact.sections[s], values[s]);
+    for (int s = 0; s < count; ++s) result.built.sections[s] = with_values(around.sections[s], values[s]);
     return result;
+}
+
+}  // namespace
+
+ChosenParts choose_parts(const Design& exact, Series capacitors, Series resistors) {
+    return chosen_around(exact, exact, capacitors, resistors);
+}
+
+ChosenParts choose_parts(const Design& exact, const Design& compensated, Series capacitors, Series resistors) {
+    return chosen_around(exact, compensated, capacitors, resistors);
 }
 
 }  // namespace quelvane

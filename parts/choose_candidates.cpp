@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "parts/choose_opamp.h"
+
 namespace quelvane::choosing {
 
 namespace {
@@ -192,7 +194,7 @@ Kept kept_of(const Target& t, Pool pool) {
         const double limit = least.size() < kept ? unbounded : least.back() * tie;
         const std::size_t row = best.ratios.size();
         best.ratios.resize(row + points);
-        c.worst = worst_of(t, denominator_of(t.kind, t.order, c.values, t.w), best.ratios.data() + row, limit);
+        c.worst = choosing::measured(t, c.values, best.ratios.data() + row, limit);
         if (c.worst == unbounded) {
             best.ratios.resize(row);
             continue;
@@ -213,6 +215,8 @@ Kept kept_of(const Target& t, Pool pool) {
         best.candidates.push_back(measured[static_cast<std::size_t>(i)]);
         best.rows.push_back(static_cast<std::size_t>(i) * points);
     }
+    if (t.opamp.ideal())
+        for (const Candidate& c : best.candidates) add_slopes(t, c.values, best.slopes);
     return best;
 }
 
@@ -241,6 +245,15 @@ Ladder ladder_around(double exact, Series series) {
         if (within(v, exact, bound)) ladder.value[ladder.count++] = v;
     }
     return ladder;
+}
+
+void add_slopes(const Target& t, const Values& v, std::vector<double>& out) {
+    const Polynomial term = gbw_term(t.kind, t.order, v, t.w);
+    const Polynomial d = opamp_transfer(t.kind, t.order, v, t.w, OpAmp{}).denominator;
+    Slopes slopes[points];
+    for (int k = 0; k < points; ++k) slopes[k] = slopes_at(term, d, t.x2[k]);
+    for (const Slopes& s : slopes) out.push_back(s.gain);
+    for (const Slopes& s : slopes) out.push_back(s.gbw);
 }
 
 // A three-pole section left without a combination is searched again, thoroughly.

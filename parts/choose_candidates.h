@@ -80,14 +80,22 @@ struct Candidate {
 
 // A section's best few dozen combinations by their own deviation, best
 // first, with their ratios; none when no combination lies within the bounds.
+// Measured with an ideal op-amp, each also with how fast an op-amp's 1 / A0
+// and a finite GBW would move its ln |H|^2 at each point: d / d(1 / A0) at
+// every point, then d / d eta (eta = scale_hz / GBW) at every point.
 struct Kept {
     std::vector<Candidate> candidates;
     std::vector<std::size_t> rows;  // where each candidate's ratios start in ratios
     std::vector<double> ratios;
+    std::vector<double> slopes;  // 2 points a candidate, in order; empty with a real op-amp
 
     const double* ratios_of(int i) const { return ratios.data() + rows[static_cast<std::size_t>(i)]; }
+    const double* slopes_of(int i) const { return slopes.data() + static_cast<std::size_t>(i) * 2 * points; }
 };
 
 Kept best_candidates(const Target& target, Series capacitors, Series resistors);
+
+// Appends the slopes of a section with values, as Kept holds them.
+void add_slopes(const Target& target, const Values& values, std::vector<double>& out);
 
 }  // namespace quelvane::choosing

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "parts/choose_opamp.h"
+
 namespace quelvane::choosing {
 
 namespace {
@@ -73,7 +75,8 @@ bool target_of(const Section& s, const double hz[points], Target& t, double sens
     return true;
 }
 
-void place_points(std::vector<Target>& targets, const std::vector<double>& sensitivity, const double hz[points]) {
+void place_points(std::vector<Target>& targets, const std::vector<double>& sensitivity, const double hz[points],
+                  double placed[points]) {
     // Each section's sensitivity against its own largest.
     double score[points] = {};
     for (std::size_t s = 0; s < targets.size(); ++s) {
@@ -84,6 +87,7 @@ void place_points(std::vector<Target>& targets, const std::vector<double>& sensi
     int order[points];
     for (int k = 0; k < points; ++k) order[k] = k;
     std::sort(order, order + points, [&](int a, int b) { return score[a] != score[b] ? score[a] > score[b] : a < b; });
+    for (int k = 0; k < points; ++k) placed[k] = hz[order[k]];
     for (Target& t : targets)
         for (int k = 0; k < points; ++k) {
             const double x = hz[order[k]] / (t.w / two_pi);
@@ -99,6 +103,34 @@ double worst_of(const Target& t, const Denominator& d, double ratios[points], do
     for (int block = 0; block < points; block += 16) {
         const int end = std::min(block + 16, points);
         for (int k = block; k < end; ++k) ratios[k] = gain * t.power[k] / denominator_norm(d, t.x2[k]);
+        for (int k = block; k < end; ++k) high = std::max(high, ratios[k]), low = std::min(low, ratios[k]);
+        if (high > limit || low * limit < 1) return unbounded;
+    }
+    return std::max(high, 1 / low);
+}
+
+void measure_with(Target& t, const OpAmp& opamp, const Section& exact) {
+    t.opamp = opamp;
+    const Denominator d = denominator_of(exact.kind, exact.order, values_of(exact), t.w);
+    for (int k = 0; k < points; ++k) {
+        // A high-pass section's numerator is d[order] x^order.
+        double numerator = 1;
+        if (t.kind == Kind::highpass) {
+            numerator = d.d[t.order] * d.d[t.order];
+            for (int i = 0; i < t.order; ++i) numerator *= t.x2[k];
+        }
+        t.reference[k] = numerator / denominator_norm(d, t.x2[k]);
+    }
+}
+
+double measured(const Target& t, const Values& v, double ratios[points], double limit) {
+    if (t.opamp.ideal()) return worst_of(t, denominator_of(t.kind, t.order, v, t.w), ratios, limit);
+    const TransferFunction h = opamp_transfer(t.kind, t.order, v, t.w, t.opamp);
+    double high = 1, low = 1;
+    for (int block = 0; block < points; block += 16) {
+        const int end = std::min(block + 16, points);
+        for (int k = block; k < end; ++k)
+            ratios[k] = power_of(h.numerator, t.x2[k]) / (power_of(h.denominator, t.x2[k]) * t.reference[k]);
         for (int k = block; k < end; ++k) high = std::max(high, ratios[k]), low = std::min(low, ratios[k]);
         if (high > limit || low * limit < 1) return unbounded;
     }

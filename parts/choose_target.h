@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "filter/denominator.h"
+#include "filter/opamp.h"
 #include "analysis/response.h"
 
 namespace quelvane::choosing {
@@ -36,6 +37,11 @@ struct Target {
     // each weighted by the most it moves ln |H|^2 in the pass band.
     double figure_change[3][3] = {};
     double weight[3] = {};
+    // What a candidate is measured with: with an ideal op-amp its
+    // denominator against the target's own; with a real one, its whole
+    // transfer function with it against the exact section's |H|^2.
+    OpAmp opamp;
+    double reference[points] = {};
 };
 
 // The target of an exact section, and how much a change of its figures
@@ -45,13 +51,22 @@ bool target_of(const Section& section, const double hz[points], Target& target, 
 
 // Gives every target the pass band's points in one order (so that ratios
 // multiply point by point), where any section is most sensitive first (so
-// that a measurement that cannot win stops early). sensitivity holds each
-// target's points after another's.
-void place_points(std::vector<Target>& targets, const std::vector<double>& sensitivity, const double hz[points]);
+// that a measurement that cannot win stops early), and writes them in that
+// order to placed. sensitivity holds each target's points after another's.
+void place_points(std::vector<Target>& targets, const std::vector<double>& sensitivity, const double hz[points],
+                  double placed[points]);
+
+// Candidates to be measured with a real op-amp, against the exact section
+// (the target's own, or the one it was compensated from).
+void measure_with(Target& target, const OpAmp& opamp, const Section& exact);
 
 // The deviation of a denominator from the target, its ratios written as
 // far as they are worked out; unbounded as soon as it passes limit.
 double worst_of(const Target& target, const Denominator& d, double ratios[points], double limit = unbounded);
+
+// A candidate's deviation as the target measures it: its denominator's
+// (worst_of) with an ideal op-amp, its transfer function's with a real one.
+double measured(const Target& target, const Values& candidate, double ratios[points], double limit = unbounded);
 
 // A first-order estimate of a denominator's deviation from its f0, Q and
 // pole changes: to rank candidates before measuring any.

@@ -1,0 +1,109 @@
+#include "parts/choose_opamp.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "numeric/elementary.h"
+
+namespace quelvane::choosing {
+
+namespace {
+
+// The section's admittances in x, scaled as filter/section.cpp scales them
+// (by the first resistor of a low-pass section, by the first capacitor's
+// impedance at w of a high-pass one), and the op-amp's terms in the same
+// units: beta = 1 / A(s) and rho = Rout beta, an impedance.
+struct Admittances {
+    Polynomial series[3], element[3];
+    Polynomial input;  // the input capacitance
+    Polynomial beta, rho;
+};
+
+Admittances admittances_of(Kind kind, int order, const Values& v, double w, const OpAmp& opamp) {
+    Admittances y;
+    const bool low = kind == Kind::lowpass;
+    const double first = v.series[0];
+    for (int i = 0; i < order; ++i) {
+        y.series[i] = low ? constant(first / v.series[i]) : monomial(v.series[i] / first);
+        y.element[i] = low ? monomial(w * first * v.computed[i]) : constant(1 / (w * first * v.computed[i]));
+    }
+    if (opamp.ideal()) return y;
+    const double cin = opamp.input_capacitance_f;
+    y.input = low ? monomial(w * first * cin) : monomial(cin / first);
+    y.beta = Polynomial{{1 / math::pow(10, opamp.gain_db / 20), w / (2 * std::numbers::pi * opamp.gbw_hz)}, 1};
+    const double rout = opamp.output_resistance_ohm;
+    y.rho = constant(low ? rout / first : rout * w * first) * y.beta;
+    return y;
+}
+
+constexpr Polynomial one = constant(1);
+
+// Nodes a, p, o: series Y1, Y2, feedback Y3, shunt Y4; the op-amp's row
+// -rho Y3 v(a) - v(p) + (rho (Y3 + Yc) + 1 + beta) v(o) = 0.
+TransferFunction two_pole(const Admittances& y) {
+    const Polynomial &y1 = y.series[0], &y2 = y.series[1], &y3 = y.element[0], &y4 = y.element[1];
+    const Polynomial aa = y1 + y2 + y3, pp = y2 + y4 + y.input;
+    const Polynomial oo = y.rho * (y3 + y.input) + one + y.beta;
+    const Polynomial through = y2 + y.rho * y3 * pp;
+    return {y1 * through, (aa * pp - y2 * y2) * oo - y3 * through};
+}
+
+// Nodes a, b, p, o: series Y1, Y2, Y3; shunt Y4 at a, feedback Y5 from b,
+// shunt Y6 at p.
+TransferFunction three_pole(const Admittances& y) {
+    const Polynomial &y1 = y.series[0], &y2 = y.series[1], &y3 = y.series[2];
+    const Polynomial &y4 = y.element[0], &y5 = y.element[1], &y6 = y.element[2];
+    const Polynomial aa = y1 + y2 + y4, bb = y2 + y3 + y5, pp = y3 + y6 + y.input;
+    const Polynomial oo = y.rho * (y5 + y.input) + one + y.beta;
+    const Polynomial through = y.rho * y5 * pp + y3;
+    return {y1 * y2 * through, oo * (pp * (aa * bb - y2 * y2) - aa * y3 * y3) - aa * y5 * through};
+}
+
+}  // namespace
+
+TransferFunction opamp_transfer(Kind kind, int order, const Values& values, double w, const OpAmp& opamp) {
+    const Admittances y = admittances_of(kind, order, values, w, opamp);
+    return order == 3 ? three_pole(y) : two_pole(y);
+}
+
+namespace {
+
+// P(jx) = E(x^2) + j x O(x^2).
+struct Parts {
+    double even = 0, odd = 0;
+};
+
+Parts parts_of(const Polynomial& p, double x2) {
+    Parts e;
+    for (int i = p.degree - p.degree % 2; i >= 0; i -= 2) e.even = e.even * -x2 + p.c[i];
+    for (int i = p.degree - (p.degree + 1) % 2; i >= 1; i -= 2) e.odd = e.odd * -x2 + p.c[i];
+    return e;
+}
+
+}  // namespace
+
+double power_of(const Polynomial& p, double x2) {
+    const Parts e = parts_of(p, x2);
+    return e.even * e.even + x2 * e.odd * e.odd;
+}
+
+Slopes slopes_at(const Polynomial& term, const Polynomial& denominator, double x2) {
+    // Re(P conj(D)) = P_even D_even + x^2 P_odd D_odd, and
+    // Re(j x P conj(D)) = x^2 (P_even D_odd - P_odd D_even).
+    const Parts p = parts_of(term, x2), d = parts_of(denominator, x2);
+    const double scale = -2 / (d.even * d.even + x2 * d.odd * d.odd);
+    return {scale * (p.even * d.even + x2 * p.odd * d.odd), scale * x2 * (p.even * d.odd - p.odd * d.even)};
+}
+
+Polynomial gbw_term(Kind kind, int order, const Values& values, double w) {
+    const Admittances y = admittances_of(kind, order, values, w, OpAmp{});
+    if (order == 3) {
+        const Polynomial aa = y.series[0] + y.series[1] + y.element[0];
+        const Polynomial bb = y.series[1] + y.series[2] + y.element[1], pp = y.series[2] + y.element[2];
+        return pp * (aa * bb - y.series[1] * y.series[1]) - aa * y.series[2] * y.series[2];
+    }
+    const Polynomial aa = y.series[0] + y.series[1] + y.element[0], pp = y.series[1] + y.element[1];
+    return aa * pp - y.series[1] * y.series[1];
+}
+
+}  // namespace quelvane::choosing
