@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "analysis/circuit.h"
+#include "parts/band_power.h"
 #include "parts/choose_candidates.h"
 #include "parts/choose_opamp.h"
 #include "parts/choose_together.h"
@@ -74,13 +74,13 @@ Design built_of(const Design& around, const std::vector<Kept>& kept, const int c
 }
 
 // What the sections' loading of each other adds at each point, with the
-// choice: the whole circuit's |H|^2 over the product of each section's own.
+// choice: what turns the product of the sections' ratios into the whole
+// circuit's |H|^2 over the exact design's.
 void loading_of(const Design& built, const std::vector<Target>& targets, const std::vector<Kept>& kept,
                 const int chosen[], const double hz[points], double correction[points]) {
-    const Circuit circuit = circuit_of(built);
-    for (int k = 0; k < points; ++k) correction[k] = power_at(circuit, hz[k]);
+    powers_at(circuit_of(built), hz, points, correction);
     for (std::size_t s = 0; s < kept.size(); ++s)
-        for (int k = 0; k < points; ++k) correction[k] /= kept[s].ratios_of(chosen[s])[k] * targets[s].reference[k];
+        for (int k = 0; k < points; ++k) correction[k] /= kept[s].ratios_of(chosen[s])[k] * targets[s].exact_power[k];
 }
 
 // With a real op-amp the sections load each other: chosen as if they did
@@ -146,7 +146,8 @@ void choose_for_less_gbw(const Design& around, const std::vector<Target>& target
 // Around the parts of around (the exact design, or the parts compensated
 // for its op-amp), against the exact design's response, measured with
 // around's op-amp.
-ChosenParts chosen_around(const Design& exact, const Design& around, Series capacitors, Series resistors) {
+ChosenParts chosen_around(const Design& exact, const Design& around, bool compensating, Series capacitors,
+                          Series resistors) {
     ChosenParts result;
     result.built = around;
     if (capacitors == Series::none && resistors == Series::none) return result;
@@ -161,7 +162,8 @@ ChosenParts chosen_around(const Design& exact, const Design& around, Series capa
     place_points(targets, sensitivity, hz, placed);
     const bool ideal = around.opamp.ideal();
     if (!ideal)
-        for (int s = 0; s < count; ++s) measure_with(targets[static_cast<std::size_t>(s)], around.opamp, exact.sections[s]);
+        for (int s = 0; s < count; ++s)
+            measure_with(targets[static_cast<std::size_t>(s)], around.opamp, exact.sections[s], compensating);
     Values values[most_sections];
     if (capacitors != Series::none && resistors != Series::none) {
         std::vector<Kept> kept;
@@ -192,11 +194,11 @@ ChosenParts chosen_around(const Design& exact, const Design& around, Series capa
 }  // namespace
 
 ChosenParts choose_parts(const Design& exact, Series capacitors, Series resistors) {
-    return chosen_around(exact, exact, capacitors, resistors);
+    return chosen_around(exact, exact, false, capacitors, resistors);
 }
 
 ChosenParts choose_parts(const Design& exact, const Design& compensated, Series capacitors, Series resistors) {
-    return chosen_around(exact, compensated, capacitors, resistors);
+    return chosen_around(exact, compensated, true, capacitors, resistors);
 }
 
 }  // namespace quelvane

@@ -103,8 +103,8 @@ bool swapped_twin(const Target& t, const double* series, const Ladder* ladders) 
 }
 
 // The solved resistors' neighbours in their series, each within the bound
-// at its place.
-void add_rounded(const Target& t, const Rungs& rungs, const Values& solved, Pool& out) {
+// at its place, ranked against the denominator they were solved for.
+void add_rounded(const Target& t, const Rungs& rungs, const Values& solved, const Denominator& wanted, Pool& out) {
     const Group g = other(capacitors_of(t.kind));
     Ladder ladders[3];
     for (int i = 0; i < t.order; ++i) {
@@ -116,9 +116,36 @@ void add_rounded(const Target& t, const Rungs& rungs, const Values& solved, Pool
     each_combination(ladders, t.order, [&](const double* resistors, bool) {
         put(resistors, t.order, in(v, g));
         if (g == Group::series && swapped_twin(t, v.series, ladders)) return;
-        const double proxy = proxy_of(t, denominator_of(t.kind, t.order, v, t.w));
+        const double proxy = proxy_of(t, denominator_of(t.kind, t.order, v, t.w), wanted);
         if (out.takes(proxy)) out.offer({v, proxy});
     });
+}
+
+// Around compensated parts: the other parts solved again, so that with
+// the op-amp the candidate has the shape the compensated section has, the
+// shape wanted of its denominator moved by what the op-amp does to these
+// parts (once: a second solve for what the first one changed moves no
+// choice of the acceptance set). wanted is left as the denominator solved
+// for; false, values as they were, where there is none.
+constexpr int compensations = 1;
+
+bool compensated(const Target& t, Group g, Search search, Values& v, Denominator& wanted) {
+    Values solved = v;
+    Denominator d = wanted;
+    for (int i = 0; i < compensations; ++i) {
+        Shape ideal, with_opamp;
+        if (!shape_of(denominator_of(t.kind, t.order, solved, t.w), t.order, t.exact_shape.pole, ideal) ||
+            !shape_with_opamp(t.kind, t.order, solved, t.w, t.terms, ideal, with_opamp))
+            return false;
+        Shape moved = t.exact_shape;
+        moved.f0 *= ideal.f0 / with_opamp.f0;
+        moved.q *= ideal.q / with_opamp.q;
+        if (t.order == 3) moved.pole *= ideal.pole / with_opamp.pole;
+        d = denominator_of(moved, t.order);
+        if (!solve_group(t.kind, t.order, g, d, t.w, solved_bound, search, solved)) return false;
+    }
+    v = solved, wanted = d;
+    return true;
 }
 
 // Where a low-pass two-pole section's capacitors leave no real pair of
@@ -172,11 +199,13 @@ Pool candidates_of(const Target& t, Series capacitors, Series resistors, Search 
         if (follows) put(in(previous, other(g)), t.order, in(v, other(g)));
         const bool solved = solve_group(t.kind, t.order, other(g), t.denominator, t.w, solved_bound, search, v);
         follows = solved && within_bounds(t, v, other(g), solved_bound);
+        Denominator wanted = t.denominator;
         if (follows) {
             previous = v;
-            add_rounded(t, rungs, v, out);
+            if (t.compensating) compensated(t, other(g), search, v, wanted);
+            if (within_bounds(t, v, other(g), solved_bound)) add_rounded(t, rungs, v, wanted, out);
         } else if (!solved && equal_resistors(t, v)) {
-            add_rounded(t, rungs, v, out);
+            add_rounded(t, rungs, v, wanted, out);
         }
     });
     return out;
@@ -249,7 +278,7 @@ Ladder ladder_around(double exact, Series series) {
 
 void add_slopes(const Target& t, const Values& v, std::vector<double>& out) {
     const Polynomial term = gbw_term(t.kind, t.order, v, t.w);
-    const Polynomial d = opamp_transfer(t.kind, t.order, v, t.w, OpAmp{}).denominator;
+    const Polynomial d = opamp_transfer(t.kind, t.order, v, t.w, OpAmpTerms{}).denominator;
     Slopes slopes[points];
     for (int k = 0; k < points; ++k) slopes[k] = slopes_at(term, d, t.x2[k]);
     for (const Slopes& s : slopes) out.push_back(s.gain);

@@ -19,7 +19,7 @@ struct Admittances {
     Polynomial beta, rho;
 };
 
-Admittances admittances_of(Kind kind, int order, const Values& v, double w, const OpAmp& opamp) {
+Admittances admittances_of(Kind kind, int order, const Values& v, double w, const OpAmpTerms& opamp) {
     Admittances y;
     const bool low = kind == Kind::lowpass;
     const double first = v.series[0];
@@ -27,11 +27,11 @@ Admittances admittances_of(Kind kind, int order, const Values& v, double w, cons
         y.series[i] = low ? constant(first / v.series[i]) : monomial(v.series[i] / first);
         y.element[i] = low ? monomial(w * first * v.computed[i]) : constant(1 / (w * first * v.computed[i]));
     }
-    if (opamp.ideal()) return y;
-    const double cin = opamp.input_capacitance_f;
+    if (opamp.ideal) return y;
+    const double cin = opamp.input_f;
     y.input = low ? monomial(w * first * cin) : monomial(cin / first);
-    y.beta = Polynomial{{1 / math::pow(10, opamp.gain_db / 20), w / (2 * std::numbers::pi * opamp.gbw_hz)}, 1};
-    const double rout = opamp.output_resistance_ohm;
+    y.beta = Polynomial{{opamp.inverse_gain, w / (2 * std::numbers::pi * opamp.gbw_hz)}, 1};
+    const double rout = opamp.output_ohm;
     y.rho = constant(low ? rout / first : rout * w * first) * y.beta;
     return y;
 }
@@ -61,7 +61,13 @@ TransferFunction three_pole(const Admittances& y) {
 
 }  // namespace
 
-TransferFunction opamp_transfer(Kind kind, int order, const Values& values, double w, const OpAmp& opamp) {
+OpAmpTerms terms_of(const OpAmp& opamp) {
+    if (opamp.ideal()) return {};
+    return {false, 1 / math::pow(10, opamp.gain_db / 20), opamp.gbw_hz, opamp.output_resistance_ohm,
+            opamp.input_capacitance_f};
+}
+
+TransferFunction opamp_transfer(Kind kind, int order, const Values& values, double w, const OpAmpTerms& opamp) {
     const Admittances y = admittances_of(kind, order, values, w, opamp);
     return order == 3 ? three_pole(y) : two_pole(y);
 }
@@ -82,9 +88,37 @@ Parts parts_of(const Polynomial& p, double x2) {
 
 }  // namespace
 
+bool shape_with_opamp(Kind kind, int order, const Values& values, double w, const OpAmpTerms& opamp,
+                      const Shape& ideal, Shape& out) {
+    const Polynomial d = opamp_transfer(kind, order, values, w, opamp).denominator;
+    out.pole = order == 3 ? -root_near(d, -ideal.pole).real() : 0;
+    const double half = 1 / (2 * ideal.q), discriminant = 1 - half * half;
+    double product = 0, sum = 0;
+    if (discriminant > 0) {
+        const Complex upper = root_near(d, ideal.f0 * Complex(-half, std::sqrt(discriminant)));
+        if (!(upper.imag() > 0)) return false;
+        product = std::norm(upper), sum = 2 * upper.real();
+    } else {
+        const double spread = std::sqrt(-discriminant);
+        const Complex near = root_near(d, ideal.f0 * (-half + spread)), far = root_near(d, ideal.f0 * (-half - spread));
+        if (near.imag() != 0 || far.imag() != 0 || near == far) return false;
+        product = near.real() * far.real(), sum = near.real() + far.real();
+    }
+    out.f0 = std::sqrt(product);
+    out.q = out.f0 / -sum;
+    return out.f0 > 0 && out.q > 0 && (order != 3 || out.pole > 0) && std::isfinite(out.f0 * out.q * out.pole);
+}
+
 double power_of(const Polynomial& p, double x2) {
     const Parts e = parts_of(p, x2);
     return e.even * e.even + x2 * e.odd * e.odd;
+}
+
+SquaredMagnitude::SquaredMagnitude(const Polynomial& p) {
+    for (int i = 0; i <= p.degree; ++i) {
+        const double signed_c = i % 4 < 2 ? p.c[i] : -p.c[i];
+        (i % 2 == 0 ? even[i / 2] : odd[i / 2]) = signed_c;
+    }
 }
 
 Slopes slopes_at(const Polynomial& term, const Polynomial& denominator, double x2) {
@@ -96,7 +130,7 @@ Slopes slopes_at(const Polynomial& term, const Polynomial& denominator, double x
 }
 
 Polynomial gbw_term(Kind kind, int order, const Values& values, double w) {
-    const Admittances y = admittances_of(kind, order, values, w, OpAmp{});
+    const Admittances y = admittances_of(kind, order, values, w, OpAmpTerms{});
     if (order == 3) {
         const Polynomial aa = y.series[0] + y.series[1] + y.element[0];
         const Polynomial bb = y.series[1] + y.series[2] + y.element[1], pp = y.series[2] + y.element[2];

@@ -11,12 +11,42 @@
 
 namespace quelvane::choosing {
 
+// The op-amp's figures as the section's equations take them, its gain's
+// reciprocal worked out once.
+struct OpAmpTerms {
+    bool ideal = true;
+    double inverse_gain = 0, gbw_hz = 0, output_ohm = 0, input_f = 0;
+};
+OpAmpTerms terms_of(const OpAmp& opamp);
+
 // H(x) = numerator / denominator, x = s / w, with the op-amp; with an ideal
 // one, the section's own H (the denominator is then denominator_of's).
-TransferFunction opamp_transfer(Kind kind, int order, const Values& values, double w, const OpAmp& opamp);
+TransferFunction opamp_transfer(Kind kind, int order, const Values& values, double w, const OpAmpTerms& opamp);
+inline TransferFunction opamp_transfer(Kind kind, int order, const Values& values, double w, const OpAmp& opamp) {
+    return opamp_transfer(kind, order, values, w, terms_of(opamp));
+}
+
+// What the section realizes with the op-amp, in the unit of x: its roots
+// followed by Newton's method from those of ideal, its shape with an ideal
+// op-amp; false where they cannot be told apart.
+bool shape_with_opamp(Kind kind, int order, const Values& values, double w, const OpAmpTerms& opamp,
+                      const Shape& ideal, Shape& out);
 
 // |P(j x)|^2 from x squared, with real arithmetic alone.
 double power_of(const Polynomial& p, double x2);
+
+// The same, its coefficients sorted once for many points: P(jx) = E(x^2) +
+// j x O(x^2), each with the signs of j's powers.
+struct SquaredMagnitude {
+    double even[4] = {}, odd[3] = {};
+
+    explicit SquaredMagnitude(const Polynomial& p);
+    double at(double x2) const {
+        const double e = ((even[3] * x2 + even[2]) * x2 + even[1]) * x2 + even[0];
+        const double o = (odd[2] * x2 + odd[1]) * x2 + odd[0];
+        return e * e + x2 * o * o;
+    }
+};
 
 // How fast an op-amp's 1 / A0 and a finite GBW move ln |H|^2 at x, from
 // gbw_term's P and the section's denominator D as opamp_transfer gives it

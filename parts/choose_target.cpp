@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "parts/choose_opamp.h"
 
 namespace quelvane::choosing {
 
@@ -109,8 +108,9 @@ double worst_of(const Target& t, const Denominator& d, double ratios[points], do
     return std::max(high, 1 / low);
 }
 
-void measure_with(Target& t, const OpAmp& opamp, const Section& exact) {
+void measure_with(Target& t, const OpAmp& opamp, const Section& exact, bool compensating) {
     t.opamp = opamp;
+    t.terms = terms_of(opamp);
     const Denominator d = denominator_of(exact.kind, exact.order, values_of(exact), t.w);
     for (int k = 0; k < points; ++k) {
         // A high-pass section's numerator is d[order] x^order.
@@ -119,18 +119,26 @@ void measure_with(Target& t, const OpAmp& opamp, const Section& exact) {
             numerator = d.d[t.order] * d.d[t.order];
             for (int i = 0; i < t.order; ++i) numerator *= t.x2[k];
         }
-        t.reference[k] = numerator / denominator_norm(d, t.x2[k]);
+        t.exact_power[k] = t.reference[k] = numerator / denominator_norm(d, t.x2[k]);
     }
+    // The compensated parts realize the exact shape only as the cascade
+    // loads them: alone, what they realize and how they respond is what a
+    // candidate is to.
+    t.compensating = compensating && shape_with_opamp(t.kind, t.order, t.values, t.w, t.terms, t.shape, t.exact_shape);
+    if (!t.compensating) return;
+    const TransferFunction h = opamp_transfer(t.kind, t.order, t.values, t.w, t.terms);
+    for (int k = 0; k < points; ++k) t.reference[k] = power_of(h.numerator, t.x2[k]) / power_of(h.denominator, t.x2[k]);
 }
 
 double measured(const Target& t, const Values& v, double ratios[points], double limit) {
     if (t.opamp.ideal()) return worst_of(t, denominator_of(t.kind, t.order, v, t.w), ratios, limit);
-    const TransferFunction h = opamp_transfer(t.kind, t.order, v, t.w, t.opamp);
+    const TransferFunction h = opamp_transfer(t.kind, t.order, v, t.w, t.terms);
+    const SquaredMagnitude numerator(h.numerator), denominator(h.denominator);
     double high = 1, low = 1;
     for (int block = 0; block < points; block += 16) {
         const int end = std::min(block + 16, points);
         for (int k = block; k < end; ++k)
-            ratios[k] = power_of(h.numerator, t.x2[k]) / (power_of(h.denominator, t.x2[k]) * t.reference[k]);
+            ratios[k] = numerator.at(t.x2[k]) / (denominator.at(t.x2[k]) * t.reference[k]);
         for (int k = block; k < end; ++k) high = std::max(high, ratios[k]), low = std::min(low, ratios[k]);
         if (high > limit || low * limit < 1) return unbounded;
     }
@@ -142,6 +150,16 @@ double proxy_of(const Target& t, const Denominator& d) {
     for (int f = 0; f < 3; ++f) {
         double change = 0;
         for (int i = 0; i < t.order; ++i) change += t.figure_change[f][i] * (d.d[i + 1] * t.inverse[i + 1] - 1);
+        proxy += t.weight[f] * std::abs(change);
+    }
+    return proxy;
+}
+
+double proxy_of(const Target& t, const Denominator& d, const Denominator& wanted) {
+    double proxy = 0;
+    for (int f = 0; f < 3; ++f) {
+        double change = 0;
+        for (int i = 0; i < t.order; ++i) change += t.figure_change[f][i] * (d.d[i + 1] / wanted.d[i + 1] - 1);
         proxy += t.weight[f] * std::abs(change);
     }
     return proxy;

@@ -10,6 +10,7 @@
 
 #include "filter/denominator.h"
 #include "filter/opamp.h"
+#include "parts/choose_opamp.h"
 #include "analysis/response.h"
 
 namespace quelvane::choosing {
@@ -41,7 +42,15 @@ struct Target {
     // denominator against the target's own; with a real one, its whole
     // transfer function with it against the exact section's |H|^2.
     OpAmp opamp;
-    double reference[points] = {};
+    OpAmpTerms terms;  // the op-amp's, for the candidates' equations
+    double exact_power[points] = {};  // the exact section's |H|^2 at x2
+    double reference[points] = {};    // what a candidate's |H|^2 is measured against
+    // Around parts compensated for the op-amp: each candidate's other parts
+    // solved so that, alone with the op-amp, it has the shape the
+    // compensated section has alone (in the cascade, the exact one), and
+    // measured against the compensated section alone.
+    bool compensating = false;
+    Shape exact_shape;
 };
 
 // The target of an exact section, and how much a change of its figures
@@ -57,8 +66,9 @@ void place_points(std::vector<Target>& targets, const std::vector<double>& sensi
                   double placed[points]);
 
 // Candidates to be measured with a real op-amp, against the exact section
-// (the target's own, or the one it was compensated from).
-void measure_with(Target& target, const OpAmp& opamp, const Section& exact);
+// (the target's own, or the one it was compensated from), or where the
+// target's parts are compensated, against them.
+void measure_with(Target& target, const OpAmp& opamp, const Section& exact, bool compensating);
 
 // The deviation of a denominator from the target, its ratios written as
 // far as they are worked out; unbounded as soon as it passes limit.
@@ -69,8 +79,10 @@ double worst_of(const Target& target, const Denominator& d, double ratios[points
 double measured(const Target& target, const Values& candidate, double ratios[points], double limit = unbounded);
 
 // A first-order estimate of a denominator's deviation from its f0, Q and
-// pole changes: to rank candidates before measuring any.
+// pole changes: to rank candidates before measuring any. Beside wanted,
+// where a candidate has a target of its own.
 double proxy_of(const Target& target, const Denominator& d);
+double proxy_of(const Target& target, const Denominator& d, const Denominator& wanted);
 
 // Fractional changes of f0, Q and the real pole (0 without one).
 void figure_changes(const Shape& moved, const Shape& from, double changes[3]);

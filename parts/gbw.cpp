@@ -5,6 +5,7 @@
 
 #include "analysis/circuit.h"
 #include "numeric/elementary.h"
+#include "parts/band_power.h"
 #include "parts/compensate.h"
 #include "parts/compensate_solve.h"
 
@@ -22,10 +23,7 @@ OpAmp with_gbw(OpAmp opamp, double gbw_hz) {
     return opamp;
 }
 
-void powers_of(const Design& d, const double* hz, int count, double* out) {
-    const Circuit c = circuit_of(d);
-    for (int k = 0; k < count; ++k) out[k] = power_at(c, hz[k]);
-}
+void powers_of(const Design& d, const double* hz, int count, double* out) { powers_at(circuit_of(d), hz, count, out); }
 
 // From a first guess, by factors of four, to a GBW that is within and one
 // below it that is not; then halved between them.
@@ -84,9 +82,15 @@ int gbw_band_hz(const Design& d, double hz[most_gbw_points]) {
 double largest_ratio(const Design& design, const double* hz, const double* reference, int count, double limit) {
     const Circuit c = circuit_of(design);
     double high = 1, low = 1;
-    for (int k = 0; k < count; ++k) {
-        const double ratio = power_at(c, hz[k]) / reference[k];
-        high = std::max(high, ratio), low = std::min(low, ratio);
+    // Sixteen points at a time, then looked at.
+    for (int block = 0; block < count; block += 16) {
+        const int size = std::min(16, count - block);
+        double power[16];
+        powers_at(c, hz + block, size, power);
+        for (int k = 0; k < size; ++k) {
+            const double ratio = power[k] / reference[block + k];
+            high = std::max(high, ratio), low = std::min(low, ratio);
+        }
         if (high > limit || low * limit < 1) break;
     }
     return std::max(high, 1 / low);
