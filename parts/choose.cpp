@@ -73,21 +73,25 @@ Design built_of(const Design& around, const std::vector<Kept>& kept, const int c
     return d;
 }
 
-// What the sections' loading of each other adds at each point, with the
-// choice: what turns the product of the sections' ratios into the whole
-// circuit's |H|^2 over the exact design's.
+// What the loading adds at each point beyond each junction's own, with the
+// choice: what turns the whole filter's ratio as the sections' ratios and
+// junctions tell it into the whole circuit's |H|^2 over the exact design's.
 void loading_of(const Design& built, const std::vector<Target>& targets, const std::vector<Kept>& kept,
                 const int chosen[], const double hz[points], double correction[points]) {
     powers_at(circuit_of(built), hz, points, correction);
+    double told[points];
+    whole_ratios(kept, chosen, told);
     for (std::size_t s = 0; s < kept.size(); ++s)
-        for (int k = 0; k < points; ++k) correction[k] /= kept[s].ratios_of(chosen[s])[k] * targets[s].exact_power[k];
+        for (int k = 0; k < points; ++k) correction[k] /= targets[s].exact_power[k];
+    for (int k = 0; k < points; ++k) correction[k] /= told[k];
 }
 
-// With a real op-amp the sections load each other: chosen as if they did
-// not, then again with what their loading adds, until the choice stays.
+// With a real op-amp the sections load each other: from each section's
+// own best, chosen with what the whole circuit adds beyond the junctions
+// there, then again with what it adds to that choice, until the choice
+// stays.
 void choose_with_loading(const Design& around, const std::vector<Target>& targets, const std::vector<Kept>& kept,
                          const double hz[points], int chosen[]) {
-    choose_together(targets, kept, nullptr, chosen);
     double correction[points];
     for (int round = 0; round < most_rounds; ++round) {
         loading_of(built_of(around, kept, chosen), targets, kept, chosen, hz, correction);
@@ -164,6 +168,7 @@ ChosenParts chosen_around(const Design& exact, const Design& around, bool compen
     if (!ideal)
         for (int s = 0; s < count; ++s)
             measure_with(targets[static_cast<std::size_t>(s)], around.opamp, exact.sections[s], compensating);
+    mark_loading(targets);
     Values values[most_sections];
     if (capacitors != Series::none && resistors != Series::none) {
         std::vector<Kept> kept;

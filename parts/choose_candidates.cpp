@@ -12,6 +12,9 @@ namespace {
 
 constexpr std::size_t evaluated = 48;  // combinations measured a section, by their first-order estimate
 constexpr std::size_t kept = 24;
+// With a real op-amp, fewer: the sections are chosen together with the
+// loading between them, which costs more a candidate.
+constexpr std::size_t kept_with_opamp = 16;
 // A solved resistor just beyond the bound may round to one within it (two
 // steps of E24 are 1.21).
 constexpr double solved_bound = 1.25 * bound;
@@ -214,20 +217,17 @@ Pool candidates_of(const Target& t, Series capacitors, Series resistors, Search 
 // The pool is measured, the likeliest first, each only as far as it can
 // still be among the kept; the best of them are kept, best first.
 Kept kept_of(const Target& t, Pool pool) {
+    const std::size_t kept = t.opamp.ideal() ? choosing::kept : kept_with_opamp;
     const std::vector<Candidate> ordered = pool.in_order();
     std::vector<Candidate> measured;
     Kept best;
-    best.ratios.reserve(ordered.size() * points);
+    // Left unset until written: zeroing them costs as much as working them out.
+    best.ratios.reset(new double[ordered.size() * points]);
     std::vector<double> least;  // the least deviations so far, ascending
     for (Candidate c : ordered) {
         const double limit = least.size() < kept ? unbounded : least.back() * tie;
-        const std::size_t row = best.ratios.size();
-        best.ratios.resize(row + points);
-        c.worst = choosing::measured(t, c.values, best.ratios.data() + row, limit);
-        if (c.worst == unbounded) {
-            best.ratios.resize(row);
-            continue;
-        }
+        c.worst = choosing::measured(t, c.values, best.ratios.get() + measured.size() * points, limit);
+        if (c.worst == unbounded) continue;
         measured.push_back(c);
         least.insert(std::upper_bound(least.begin(), least.end(), c.worst), c.worst);
         if (least.size() > kept) least.pop_back();
@@ -244,8 +244,17 @@ Kept kept_of(const Target& t, Pool pool) {
         best.candidates.push_back(measured[static_cast<std::size_t>(i)]);
         best.rows.push_back(static_cast<std::size_t>(i) * points);
     }
-    if (t.opamp.ideal())
+    if (t.opamp.ideal()) {
         for (const Candidate& c : best.candidates) add_slopes(t, c.values, best.slopes);
+        return best;
+    }
+    best.before_points = t.before_points, best.after_points = t.after_points;
+    best.outputs.resize(best.candidates.size() * t.after_points.size());
+    best.inputs.resize(best.candidates.size() * t.before_points.size());
+    for (std::size_t i = 0; i < best.candidates.size(); ++i)
+        ports_at(t.kind, t.order, best.candidates[i].values, t.w, t.terms, t.x, t.x2, t.after_points,
+                 best.outputs.data() + i * t.after_points.size(), t.before_points,
+                 best.inputs.data() + i * t.before_points.size());
     return best;
 }
 

@@ -4,6 +4,7 @@
 // compared in when deviations tie.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "parts/choose_target.h"
@@ -86,11 +87,19 @@ struct Candidate {
 struct Kept {
     std::vector<Candidate> candidates;
     std::vector<std::size_t> rows;  // where each candidate's ratios start in ratios
-    std::vector<double> ratios;
+    std::unique_ptr<double[]> ratios;  // left unset where no candidate's are
     std::vector<double> slopes;  // 2 points a candidate, in order; empty with a real op-amp
+    // With a real op-amp, each candidate's output impedance at the points
+    // of the junction after it and its input admittance at those of the one
+    // before it (the target's before_points and after_points), for the
+    // loading of the sections beside it.
+    std::vector<int> before_points, after_points;
+    std::vector<Complex> outputs, inputs;
 
-    const double* ratios_of(int i) const { return ratios.data() + rows[static_cast<std::size_t>(i)]; }
+    const double* ratios_of(int i) const { return ratios.get() + rows[static_cast<std::size_t>(i)]; }
     const double* slopes_of(int i) const { return slopes.data() + static_cast<std::size_t>(i) * 2 * points; }
+    const Complex* output_of(int i) const { return outputs.data() + static_cast<std::size_t>(i) * after_points.size(); }
+    const Complex* input_of(int i) const { return inputs.data() + static_cast<std::size_t>(i) * before_points.size(); }
 };
 
 Kept best_candidates(const Target& target, Series capacitors, Series resistors);

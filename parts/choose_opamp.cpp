@@ -59,6 +59,34 @@ TransferFunction three_pole(const Admittances& y) {
     return {y1 * y2 * through, oo * (pp * (aa * bb - y2 * y2) - aa * y3 * y3) - aa * y5 * through};
 }
 
+// The ports in the scaled units: Z_out = output / d, Y_in = input / (d f).
+struct PortForms {
+    Polynomial output, input, d, f = one;
+};
+
+PortForms two_pole_ports(const Admittances& y) {
+    const Polynomial &y1 = y.series[0], &y2 = y.series[1], &y3 = y.element[0], &y4 = y.element[1];
+    const Polynomial aa = y1 + y2 + y3, pp = y2 + y4 + y.input;
+    const Polynomial oo = y.rho * (y3 + y.input) + one + y.beta;
+    const Polynomial through = y2 + y.rho * y3 * pp;
+    const Polynomial a = aa * pp - y2 * y2, d = a * oo - y3 * through;
+    return {a * y.rho, y1 * (d - y1 * pp * oo), d};
+}
+
+PortForms three_pole_ports(const Admittances& y) {
+    const Polynomial &y1 = y.series[0], &y2 = y.series[1], &y3 = y.series[2];
+    const Polynomial &y4 = y.element[0], &y5 = y.element[1], &y6 = y.element[2];
+    const Polynomial aa = y1 + y2 + y4, bb = y2 + y3 + y5, pp = y3 + y6 + y.input;
+    const Polynomial oo = y.rho * (y5 + y.input) + one + y.beta;
+    const Polynomial through = y.rho * y5 * pp + y3;
+    const Polynomial b = pp * (aa * bb - y2 * y2) - aa * y3 * y3, d = oo * b - aa * y5 * through;
+    return {y.rho * b, y1 * ((aa - y1) * d - y1 * y2 * y2 * pp * oo), d, aa};
+}
+
+// 1 / z as conj(z) / |z|^2: the library's division guards against overflow
+// at a price, and through a runtime function.
+Complex inverse(Complex z) { return std::conj(z) / std::norm(z); }
+
 }  // namespace
 
 OpAmpTerms terms_of(const OpAmp& opamp) {
@@ -109,12 +137,33 @@ bool shape_with_opamp(Kind kind, int order, const Values& values, double w, cons
     return out.f0 > 0 && out.q > 0 && (order != 3 || out.pole > 0) && std::isfinite(out.f0 * out.q * out.pole);
 }
 
+void ports_at(Kind kind, int order, const Values& v, double w, const OpAmpTerms& opamp, const double* x,
+              const double* x2, const std::vector<int>& output_points, Complex* outputs,
+              const std::vector<int>& input_points, Complex* inputs) {
+    const Admittances y = admittances_of(kind, order, v, w, opamp);
+    const PortForms f = order == 3 ? three_pole_ports(y) : two_pole_ports(y);
+    // The admittances were scaled by the first resistor, or by the first
+    // capacitor's impedance at w.
+    const double ohms = kind == Kind::lowpass ? v.series[0] : 1 / (w * v.series[0]);
+    const OnAxis output(f.output), input(f.input), d(f.d), extra(f.f);
+    for (std::size_t m = 0; m < output_points.size(); ++m) {
+        const int k = output_points[m];
+        outputs[m] = output.value_at(x[k], x2[k]) * inverse(d.value_at(x[k], x2[k])) * ohms;
+    }
+    for (std::size_t m = 0; m < input_points.size(); ++m) {
+        const int k = input_points[m];
+        Complex over = d.value_at(x[k], x2[k]);
+        if (order == 3) over *= extra.value_at(x[k], x2[k]);
+        inputs[m] = input.value_at(x[k], x2[k]) * inverse(over) / ohms;
+    }
+}
+
 double power_of(const Polynomial& p, double x2) {
     const Parts e = parts_of(p, x2);
     return e.even * e.even + x2 * e.odd * e.odd;
 }
 
-SquaredMagnitude::SquaredMagnitude(const Polynomial& p) {
+OnAxis::OnAxis(const Polynomial& p) {
     for (int i = 0; i <= p.degree; ++i) {
         const double signed_c = i % 4 < 2 ? p.c[i] : -p.c[i];
         (i % 2 == 0 ? even[i / 2] : odd[i / 2]) = signed_c;

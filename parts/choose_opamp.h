@@ -9,6 +9,8 @@
 #include "filter/denominator.h"
 #include "filter/opamp.h"
 
+#include <vector>
+
 namespace quelvane::choosing {
 
 // The op-amp's figures as the section's equations take them, its gain's
@@ -35,18 +37,38 @@ bool shape_with_opamp(Kind kind, int order, const Values& values, double w, cons
 // |P(j x)|^2 from x squared, with real arithmetic alone.
 double power_of(const Polynomial& p, double x2);
 
-// The same, its coefficients sorted once for many points: P(jx) = E(x^2) +
-// j x O(x^2), each with the signs of j's powers.
-struct SquaredMagnitude {
+// The same and P(jx) itself, its coefficients sorted once for many points:
+// P(jx) = E(x^2) + j x O(x^2), each with the signs of j's powers.
+struct OnAxis {
     double even[4] = {}, odd[3] = {};
 
-    explicit SquaredMagnitude(const Polynomial& p);
-    double at(double x2) const {
-        const double e = ((even[3] * x2 + even[2]) * x2 + even[1]) * x2 + even[0];
-        const double o = (odd[2] * x2 + odd[1]) * x2 + odd[0];
-        return e * e + x2 * o * o;
+    explicit OnAxis(const Polynomial& p);
+    double e(double x2) const { return ((even[3] * x2 + even[2]) * x2 + even[1]) * x2 + even[0]; }
+    double o(double x2) const { return (odd[2] * x2 + odd[1]) * x2 + odd[0]; }
+    double squared_at(double x2) const {
+        const double real = e(x2), imaginary = o(x2);
+        return real * real + x2 * imaginary * imaginary;
     }
+    Complex value_at(double x, double x2) const { return {e(x2), x * o(x2)}; }
 };
+
+// A section's ports with the op-amp: its output's Thevenin impedance (its
+// input driven from an ideal source) and its input's admittance (its output
+// loading nothing), in ohms and siemens. Driven from the one before, a
+// section's output and the next one's input make the cascade's |H|^2 that
+// of the two alone over |1 + Z_out Y_in|^2, to first order in the loading
+// beyond. The output's at the points output_points of x (and x^2), the
+// input's at input_points: indices into them.
+void ports_at(Kind kind, int order, const Values& values, double w, const OpAmpTerms& opamp, const double* x,
+              const double* x2, const std::vector<int>& output_points, Complex* outputs,
+              const std::vector<int>& input_points, Complex* inputs);
+
+// |1 + z y|^2: what the loading divides |H|^2 by.
+inline double loaded(Complex z, Complex y) {
+    const double real = 1 + z.real() * y.real() - z.imag() * y.imag();
+    const double imaginary = z.real() * y.imag() + z.imag() * y.real();
+    return real * real + imaginary * imaginary;
+}
 
 // How fast an op-amp's 1 / A0 and a finite GBW move ln |H|^2 at x, from
 // gbw_term's P and the section's denominator D as opamp_transfer gives it

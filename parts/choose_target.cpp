@@ -90,6 +90,7 @@ void place_points(std::vector<Target>& targets, const std::vector<double>& sensi
     for (Target& t : targets)
         for (int k = 0; k < points; ++k) {
             const double x = hz[order[k]] / (t.w / two_pi);
+            t.x[k] = x;
             t.x2[k] = x * x;
             t.power[k] = denominator_norm(t.denominator, t.x2[k]);
         }
@@ -130,15 +131,32 @@ void measure_with(Target& t, const OpAmp& opamp, const Section& exact, bool comp
     for (int k = 0; k < points; ++k) t.reference[k] = power_of(h.numerator, t.x2[k]) / power_of(h.denominator, t.x2[k]);
 }
 
+void mark_loading(std::vector<Target>& targets) {
+    // A candidate's loading may be some times its target's.
+    constexpr double negligible = 1e-5;
+    std::vector<int> all(points);
+    for (int k = 0; k < points; ++k) all[static_cast<std::size_t>(k)] = k;
+    std::vector<Complex> outputs(points), inputs(points), unused(points);
+    for (std::size_t j = 0; j + 1 < targets.size(); ++j) {
+        Target &a = targets[j], &b = targets[j + 1];
+        if (a.opamp.ideal()) return;
+        ports_at(a.kind, a.order, a.values, a.w, a.terms, a.x, a.x2, all, outputs.data(), {}, unused.data());
+        ports_at(b.kind, b.order, b.values, b.w, b.terms, b.x, b.x2, {}, unused.data(), all, inputs.data());
+        for (std::size_t k = 0; k < points; ++k)
+            if (std::abs(loaded(outputs[k], inputs[k]) - 1) > negligible) a.after_points.push_back(static_cast<int>(k));
+        b.before_points = a.after_points;
+    }
+}
+
 double measured(const Target& t, const Values& v, double ratios[points], double limit) {
     if (t.opamp.ideal()) return worst_of(t, denominator_of(t.kind, t.order, v, t.w), ratios, limit);
     const TransferFunction h = opamp_transfer(t.kind, t.order, v, t.w, t.terms);
-    const SquaredMagnitude numerator(h.numerator), denominator(h.denominator);
+    const OnAxis numerator(h.numerator), denominator(h.denominator);
     double high = 1, low = 1;
     for (int block = 0; block < points; block += 16) {
         const int end = std::min(block + 16, points);
         for (int k = block; k < end; ++k)
-            ratios[k] = numerator.at(t.x2[k]) / (denominator.at(t.x2[k]) * t.reference[k]);
+            ratios[k] = numerator.squared_at(t.x2[k]) / (denominator.squared_at(t.x2[k]) * t.reference[k]);
         for (int k = block; k < end; ++k) high = std::max(high, ratios[k]), low = std::min(low, ratios[k]);
         if (high > limit || low * limit < 1) return unbounded;
     }

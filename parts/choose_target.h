@@ -31,7 +31,7 @@ struct Target {
     Shape shape;
     // The pass band's points in the order place_points gives them: x
     // squared and the exact |D(jx)|^2 there.
-    double x2[points] = {};
+    double x[points] = {}, x2[points] = {};
     double power[points] = {};
     // A candidate's first-order deviation from its coefficients' relative
     // changes: the fractional changes of f0, Q and pole they make (rows),
@@ -51,6 +51,10 @@ struct Target {
     // measured against the compensated section alone.
     bool compensating = false;
     Shape exact_shape;
+    // Where its loading of a section beside it, or theirs of it, is worth
+    // following candidate by candidate: the points of the junction before
+    // it and of the one after it (indices into x).
+    std::vector<int> before_points, after_points;
 };
 
 // The target of an exact section, and how much a change of its figures
@@ -73,6 +77,11 @@ void measure_with(Target& target, const OpAmp& opamp, const Section& exact, bool
 // The deviation of a denominator from the target, its ratios written as
 // far as they are worked out; unbounded as soon as it passes limit.
 double worst_of(const Target& target, const Denominator& d, double ratios[points], double limit = unbounded);
+
+// Marks the targets whose loading of each other, as their own parts give
+// it, moves |H|^2 by more than a part in 10^5 at some point, and the points
+// where it does.
+void mark_loading(std::vector<Target>& targets);
 
 // A candidate's deviation as the target measures it: its denominator's
 // (worst_of) with an ideal op-amp, its transfer function's with a real one.

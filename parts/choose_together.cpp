@@ -26,26 +26,63 @@ double worst_with(const double* others, const double* r, double limit) {
     return std::max(high, 1 / low);
 }
 
-// The product of every section's ratios but one's (none for -1), and the
-// correction.
+// What turns one section's ratios into the whole filter's at each point:
+// the correction, every other section's ratios and, with a real op-amp, the
+// loading at every junction but the two beside it. but is kept.size() for
+// none: the whole filter's.
 void others_of(const std::vector<Kept>& kept, const int chosen[], std::size_t but, const double* correction,
                double others[points]) {
     for (int k = 0; k < points; ++k) others[k] = correction != nullptr ? correction[k] : 1.0;
     for (std::size_t o = 0; o < kept.size(); ++o)
         if (o != but)
             for (int k = 0; k < points; ++k) others[k] *= kept[o].ratios_of(chosen[o])[k];
+    for (std::size_t j = 0; j + 1 < kept.size(); ++j) {
+        if (j == but || j + 1 == but) continue;
+        const std::vector<int>& at = kept[j].after_points;
+        const Complex *z = kept[j].output_of(chosen[j]), *y = kept[j + 1].input_of(chosen[j + 1]);
+        for (std::size_t m = 0; m < at.size(); ++m) others[at[m]] /= loaded(z[m], y[m]);
+    }
+}
+
+// The ports beside a section: the output of the one before it and the
+// input of the one after it, as chosen; null where there is none.
+struct Beside {
+    const Complex *before = nullptr, *after = nullptr;
+};
+
+Beside beside(const std::vector<Kept>& kept, const int chosen[], std::size_t s) {
+    Beside b;
+    if (s > 0) b.before = kept[s - 1].output_of(chosen[s - 1]);
+    if (s + 1 < kept.size()) b.after = kept[s + 1].input_of(chosen[s + 1]);
+    return b;
+}
+
+// The whole filter's deviation with one candidate of a section (its ratios,
+// and the loading at its two junctions) and the others'; unbounded as soon
+// as it passes limit.
+double worst_with(const double* others, const Kept& mine, int i, const Beside& b, double limit) {
+    if (mine.before_points.empty() && mine.after_points.empty()) return worst_with(others, mine.ratios_of(i), limit);
+    double r[points];
+    std::copy(mine.ratios_of(i), mine.ratios_of(i) + points, r);
+    const Complex *in = mine.input_of(i), *out = mine.output_of(i);
+    for (std::size_t m = 0; b.before != nullptr && m < mine.before_points.size(); ++m)
+        r[mine.before_points[m]] /= loaded(b.before[m], in[m]);
+    for (std::size_t m = 0; b.after != nullptr && m < mine.after_points.size(); ++m)
+        r[mine.after_points[m]] /= loaded(out[m], b.after[m]);
+    return worst_with(others, r, limit);
 }
 
 // The candidate of a section that, with the others held, makes the whole
 // pass band best. The one it has is measured first: what it gives bounds
 // the rest.
-int best_with_others(const Target& t, const Kept& mine, const double* others, int current) {
+int best_with_others(const Target& t, const Kept& mine, const double* others, const Beside& b, int current) {
     const std::vector<Candidate>& c = mine.candidates;
     std::vector<double> worst(c.size());
-    double least = worst[static_cast<std::size_t>(current)] = worst_with(others, mine.ratios_of(current), unbounded);
+    const auto measure = [&](int j, double limit) { return worst_with(others, mine, j, b, limit); };
+    double least = worst[static_cast<std::size_t>(current)] = measure(current, unbounded);
     for (std::size_t j = 0; j < c.size(); ++j) {
         if (static_cast<int>(j) == current) continue;
-        worst[j] = worst_with(others, mine.ratios_of(static_cast<int>(j)), least * tie);
+        worst[j] = measure(static_cast<int>(j), least * tie);
         least = std::min(least, worst[j]);
     }
     return best_of(
@@ -123,7 +160,7 @@ void choose_together(const std::vector<Target>& targets, const std::vector<Kept>
         bool changed = false;
         for (std::size_t s = 0; s < targets.size(); ++s) {
             others_of(kept, chosen, s, correction, others);
-            const int best = best_with_others(targets[s], kept[s], others, chosen[s]);
+            const int best = best_with_others(targets[s], kept[s], others, beside(kept, chosen, s), chosen[s]);
             if (best != chosen[s]) chosen[s] = best, changed = true;
         }
         if (!changed) break;
@@ -135,6 +172,10 @@ double deviation_of(const std::vector<Kept>& kept, const int chosen[most_section
     others_of(kept, chosen, kept.size(), correction, whole);
     std::fill(ones, ones + points, 1.0);
     return worst_with(whole, ones, unbounded);
+}
+
+void whole_ratios(const std::vector<Kept>& kept, const int chosen[most_sections], double out[points]) {
+    others_of(kept, chosen, kept.size(), nullptr, out);
 }
 
 void prefer_less_gbw(const std::vector<Kept>& kept, double allowance, double reference, int chosen[most_sections]) {

@@ -15,13 +15,18 @@ constexpr double near_best = 1.0023052380778996;
 
 // Each section in turn takes the candidate that, with the others held,
 // makes the whole filter best, from the choice given, until a sweep changes
-// nothing. correction, when given, multiplies the whole filter's ratio at
-// each point.
+// nothing. With a real op-amp, each junction's loading (1 / |1 + Z_out
+// Y_in|^2 of the candidates on either side) multiplies the whole filter's
+// ratio; correction, when given, too (what the loading beyond that adds).
 void choose_together(const std::vector<Target>& targets, const std::vector<Kept>& kept, const double* correction,
                      int chosen[most_sections]);
 
 // The whole filter's deviation with the choice, as a power ratio.
 double deviation_of(const std::vector<Kept>& kept, const int chosen[most_sections], const double* correction = nullptr);
+
+// The whole filter's ratio at each point with the choice: the sections'
+// ratios and the junctions' loading.
+void whole_ratios(const std::vector<Kept>& kept, const int chosen[most_sections], double out[points]);
 
 // With an ideal op-amp: from the choice given, each section in turn takes
 // the candidate that, with the others held, keeps the whole filter's
