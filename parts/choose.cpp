@@ -1,12 +1,14 @@
 #include "parts/choose.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "parts/band_power.h"
 #include "parts/choose_candidates.h"
 #include "parts/choose_opamp.h"
 #include "parts/choose_together.h"
+#include "parts/compensate_solve.h"
 #include "numeric/elementary.h"
 #include "parts/gbw.h"
 
@@ -17,6 +19,11 @@ namespace {
 using namespace choosing;
 
 // --- one series: the other kind exact ---
+
+// Around compensated parts, the other kind solved so that with the op-amp
+// each section has the shape the compensated one has: each solve moves what
+// the op-amp does to the parts less than the one before.
+constexpr int exact_compensations = 4;
 
 // Combinations of the given kind nearest first (the least product of each
 // part's ratio to the exact one, either way up), then the smaller parts;
@@ -46,6 +53,8 @@ bool solved_exactly(const Target& t, Series series, Group given, Values& out) {
         for (const Tried& c : tried) {
             Values v = c.values;
             if (solve_group(t.kind, t.order, other(given), t.denominator, t.w, bound, search, v)) {
+                Denominator wanted = t.denominator;
+                if (t.compensating) compensated(t, other(given), search, exact_compensations, v, wanted);
                 out = v;
                 return true;
             }
@@ -60,6 +69,42 @@ ChosenParts failed(const Design& around, int section) {
     p.failed_section = section + 1;
     p.built = around;
     return p;
+}
+
+// How far a design's figures with its op-amp are from wanted: the largest
+// |ln| of their ratios; unbounded where its poles cannot be followed.
+double figures_apart(const Design& d, const Figures wanted[]) {
+    Figures f[most_sections];
+    if (!compensating::figures_with_opamp(d, wanted, f)) return unbounded;
+    double most = 0;
+    for (int s = 0; s < d.count; ++s) {
+        most = std::max({most, std::abs(math::log(f[s].f0_hz / wanted[s].f0_hz)), std::abs(math::log(f[s].q / wanted[s].q))});
+        if (d.sections[s].order == 3) most = std::max(most, std::abs(math::log(f[s].pole_hz / wanted[s].pole_hz)));
+    }
+    return std::isfinite(most) ? most : unbounded;
+}
+
+// Around compensated parts with one series: the kind solved, section by
+// section, for each section alone; solved again for the cascade as a whole,
+// as compensation solves it, where that keeps every part within the bound
+// and brings the figures nearer (a low-pass section's Q hardly moves with
+// its resistors near equal ones, where the solve may stop short).
+void solved_in_cascade(const Design& exact, const Design& around, bool given_capacitors, Design& built) {
+    const Group capacitors = exact.kind == Kind::lowpass ? Group::computed : Group::series;
+    const Group solved = given_capacitors ? other(capacitors) : capacitors;
+    Figures wanted[most_sections];
+    compensating::ideal_figures(exact, wanted);
+    Design cascade = built;
+    compensating::Jacobian jacobian;
+    if (!compensating::solve_parts(cascade, built, wanted, jacobian, solved).solved &&
+        !(figures_apart(cascade, wanted) < figures_apart(built, wanted)))
+        return;
+    for (int s = 0; s < cascade.count; ++s) {
+        const Values v = values_of(cascade.sections[s]), a = values_of(around.sections[s]);
+        for (int i = 0; i < cascade.sections[s].order; ++i)
+            if (!within(in(v, solved)[i], in(a, solved)[i], bound)) return;
+    }
+    built = cascade;
 }
 
 // --- both series: the sections together ---
@@ -193,6 +238,8 @@ ChosenParts chosen_around(const Design& exact, const Design& around, bool compen
         }
     }
     for (int s = 0; s < count; ++s) result.built.sections[s] = with_values(around.sections[s], values[s]);
+    if (compensating && (capacitors == Series::none || resistors == Series::none))
+        solved_in_cascade(exact, around, capacitors != Series::none, result.built);
     return result;
 }
 

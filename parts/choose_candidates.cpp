@@ -124,32 +124,6 @@ void add_rounded(const Target& t, const Rungs& rungs, const Values& solved, cons
     });
 }
 
-// Around compensated parts: the other parts solved again, so that with
-// the op-amp the candidate has the shape the compensated section has, the
-// shape wanted of its denominator moved by what the op-amp does to these
-// parts (once: a second solve for what the first one changed moves no
-// choice of the acceptance set). wanted is left as the denominator solved
-// for; false, values as they were, where there is none.
-constexpr int compensations = 1;
-
-bool compensated(const Target& t, Group g, Search search, Values& v, Denominator& wanted) {
-    Values solved = v;
-    Denominator d = wanted;
-    for (int i = 0; i < compensations; ++i) {
-        Shape ideal, with_opamp;
-        if (!shape_of(denominator_of(t.kind, t.order, solved, t.w), t.order, t.exact_shape.pole, ideal) ||
-            !shape_with_opamp(t.kind, t.order, solved, t.w, t.terms, ideal, with_opamp))
-            return false;
-        Shape moved = t.exact_shape;
-        moved.f0 *= ideal.f0 / with_opamp.f0;
-        moved.q *= ideal.q / with_opamp.q;
-        if (t.order == 3) moved.pole *= ideal.pole / with_opamp.pole;
-        d = denominator_of(moved, t.order);
-        if (!solve_group(t.kind, t.order, g, d, t.w, solved_bound, search, solved)) return false;
-    }
-    v = solved, wanted = d;
-    return true;
-}
 
 // Where a low-pass two-pole section's capacitors leave no real pair of
 // resistors (C1 < 4 Q^2 C2), equal ones keep its f0 and come nearest to its Q.
@@ -205,7 +179,7 @@ Pool candidates_of(const Target& t, Series capacitors, Series resistors, Search 
         Denominator wanted = t.denominator;
         if (follows) {
             previous = v;
-            if (t.compensating) compensated(t, other(g), search, v, wanted);
+            if (t.compensating) compensated(t, other(g), search, 1, v, wanted);
             if (within_bounds(t, v, other(g), solved_bound)) add_rounded(t, rungs, v, wanted, out);
         } else if (!solved && equal_resistors(t, v)) {
             add_rounded(t, rungs, v, wanted, out);
@@ -259,6 +233,25 @@ Kept kept_of(const Target& t, Pool pool) {
 }
 
 }  // namespace
+
+bool compensated(const Target& t, Group g, Search search, int times, Values& v, Denominator& wanted) {
+    Values solved = v;
+    Denominator d = wanted;
+    for (int i = 0; i < times; ++i) {
+        Shape ideal, with_opamp;
+        if (!shape_of(denominator_of(t.kind, t.order, solved, t.w), t.order, t.exact_shape.pole, ideal) ||
+            !shape_with_opamp(t.kind, t.order, solved, t.w, t.terms, ideal, with_opamp))
+            return false;
+        Shape moved = t.exact_shape;
+        moved.f0 *= ideal.f0 / with_opamp.f0;
+        moved.q *= ideal.q / with_opamp.q;
+        if (t.order == 3) moved.pole *= ideal.pole / with_opamp.pole;
+        d = denominator_of(moved, t.order);
+        if (!solve_group(t.kind, t.order, g, d, t.w, solved_bound, search, solved)) return false;
+    }
+    v = solved, wanted = d;
+    return true;
+}
 
 bool within_bounds(const Target& t, const Values& v, Group g, double factor) {
     for (int i = 0; i < t.order; ++i)

@@ -104,6 +104,15 @@ struct Kept {
 
 Kept best_candidates(const Target& target, Series capacitors, Series resistors);
 
+// Around compensated parts: the parts of group g solved again, times
+// times, so that with the op-amp the section has the shape the compensated
+// one has (the shape wanted of its denominator moved by what the op-amp
+// does to these parts). The candidates take it once: a second solve for
+// what the first one changed moves no choice of the acceptance set. wanted
+// is left as the denominator last solved for; false, values as they were,
+// where there is none.
+bool compensated(const Target& target, Group g, Search search, int times, Values& values, Denominator& wanted);
+
 // Appends the slopes of a section with values, as Kept holds them.
 void add_slopes(const Target& target, const Values& values, std::vector<double>& out);
 

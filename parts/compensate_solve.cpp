@@ -28,16 +28,25 @@ constexpr double longest_step = 0.7;
 struct Place {
     int section;
     int part;
+    Group group;
 };
 
-int places_of(const Design& d, Place places[most_unknowns]) {
+int places_of(const Design& d, Group group, Place places[most_unknowns]) {
     int count = 0;
     for (int s = 0; s < d.count; ++s)
-        for (int p = 0; p < d.sections[s].order && count < most_unknowns; ++p) places[count++] = {s, p};
+        for (int p = 0; p < d.sections[s].order && count < most_unknowns; ++p) places[count++] = {s, p, group};
     return count;
 }
 
-double& value_at(Design& d, Place p) { return d.sections[p.section].computed[p.part].value; }
+double value_at(const Design& d, Place p) {
+    const Section& s = d.sections[p.section];
+    return (p.group == Group::computed ? s.computed[p.part] : s.series[p.part]).value;
+}
+
+double& value_at(Design& d, Place p) {
+    Section& s = d.sections[p.section];
+    return (p.group == Group::computed ? s.computed[p.part] : s.series[p.part]).value;
+}
 
 // ln of each figure over the wanted one, section by section: a three-pole
 // section's real pole, then f0 and Q. As many as there are unknowns.
@@ -122,9 +131,10 @@ Solve failed_at(int section) { return {false, section + 1}; }
 // does not lower the residual, the Jacobian is worked out afresh.
 class Newton {
 public:
-    Newton(Design& d, const Design& exact, const Figures wanted[], Jacobian& j) : d_(d), wanted_(wanted), j_(j.at) {
-        n_ = places_of(d, places_);
-        for (int i = 0; i < n_; ++i) exact_[i] = exact.sections[places_[i].section].computed[places_[i].part].value;
+    Newton(Design& d, const Design& exact, const Figures wanted[], Jacobian& j, Group group)
+        : d_(d), wanted_(wanted), j_(j.at) {
+        n_ = places_of(d, group, places_);
+        for (int i = 0; i < n_; ++i) exact_[i] = value_at(exact, places_[i]);
         fresh_ = !j.known;
         j.known = true;
     }
@@ -222,8 +232,8 @@ bool figures_with_opamp(const Design& design, const Figures wanted[most_sections
     return poles.followed;
 }
 
-Solve solve_parts(Design& d, const Design& exact, const Figures wanted[most_sections], Jacobian& jacobian) {
-    return Newton(d, exact, wanted, jacobian).solved();
+Solve solve_parts(Design& d, const Design& exact, const Figures wanted[most_sections], Jacobian& jacobian, Group group) {
+    return Newton(d, exact, wanted, jacobian, group).solved();
 }
 
 void ideal_figures(const Design& exact, Figures out[most_sections]) {

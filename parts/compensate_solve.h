@@ -4,6 +4,7 @@
 // section loading the one before it.
 #pragma once
 
+#include "filter/denominator.h"
 #include "filter/design.h"
 
 namespace quelvane::compensating {
@@ -29,12 +30,14 @@ struct Jacobian {
     bool known = false;  // else worked out by differences to begin with
 };
 
-// Overwrites the computed parts of design so that, with its op-amp, every
-// section's pair and real pole are wanted's (to a part in 10^10 of each),
-// each part within most_change of exact's; on failure, the design as far as
-// it got and the section that stopped it. jacobian, where known, is the one
-// to begin with; it is left as the last one.
-Solve solve_parts(Design& design, const Design& exact, const Figures wanted[most_sections], Jacobian& jacobian);
+// Overwrites the computed parts of design (or its series parts) so that,
+// with its op-amp, every section's pair and real pole are wanted's (to a
+// part in 10^10 of each), each part within most_change of exact's; on
+// failure, the design as far as it got and the section that stopped it.
+// jacobian, where known, is the one to begin with; it is left as the last
+// one.
+Solve solve_parts(Design& design, const Design& exact, const Figures wanted[most_sections], Jacobian& jacobian,
+                  Group group = Group::computed);
 
 // Each section's figures with the design's op-amp, the wanted ones telling
 // a three-pole section's real pole; false where the poles could not be
