@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <string>
 
 #include "analysis/circuit.h"
@@ -21,8 +20,6 @@
 namespace {
 
 using namespace quelvane;
-
-constexpr double two_pi = 2 * std::numbers::pi;
 
 OpAmp opamp_of(double gbw_hz) { return {gbw_hz, 100, 100, 5e-12}; }
 
