@@ -157,6 +157,8 @@ double goal_db(Series capacitors, Series resistors) {
 
 double power_ratio(double db) { return math::pow(10, db / 10); }
 
+constexpr double clearly_less = 1.25;
+
 // The GBW over scale_hz that the parts of around need, as the slopes tell it.
 double needed_by(const std::vector<Target>& targets) {
     std::vector<double> summed(2 * points), own;
@@ -187,8 +189,16 @@ void choose_for_less_gbw(const Design& around, const std::vector<Target>& target
         if (allowance >= most || gbw_proxy(kept, preferred) <= enough) break;
     }
     if (std::equal(chosen, chosen + kept.size(), preferred)) return;
-    const std::optional<double> best = gbw_for_passband(built_of(around, kept, chosen));
-    const std::optional<double> less = gbw_for_passband(built_of(around, kept, preferred));
+    // The slopes tell the GBW needed to some per cent: where they tell the
+    // two apart by more, that decides.
+    const double told_best = gbw_proxy(kept, chosen), told_less = gbw_proxy(kept, preferred);
+    if (told_less < unbounded && told_less * clearly_less < told_best) {
+        std::copy(preferred, preferred + kept.size(), chosen);
+        return;
+    }
+    const auto guess = [&](double told) { return told < unbounded ? told * around.sections[0].scale_hz : 0; };
+    const std::optional<double> best = gbw_for_passband(built_of(around, kept, chosen), {}, guess(told_best));
+    const std::optional<double> less = gbw_for_passband(built_of(around, kept, preferred), {}, guess(told_less));
     if (less && (!best || *less < *best)) std::copy(preferred, preferred + kept.size(), chosen);
 }
 

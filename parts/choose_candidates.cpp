@@ -219,6 +219,7 @@ Kept kept_of(const Target& t, Pool pool) {
         best.rows.push_back(static_cast<std::size_t>(i) * points);
     }
     if (t.opamp.ideal()) {
+        best.slopes.reserve(best.candidates.size() * 2 * points);
         for (const Candidate& c : best.candidates) add_slopes(t, c.values, best.slopes);
         return best;
     }
@@ -279,12 +280,13 @@ Ladder ladder_around(double exact, Series series) {
 }
 
 void add_slopes(const Target& t, const Values& v, std::vector<double>& out) {
-    const Polynomial term = gbw_term(t.kind, t.order, v, t.w);
-    const Polynomial d = opamp_transfer(t.kind, t.order, v, t.w, OpAmpTerms{}).denominator;
-    Slopes slopes[points];
-    for (int k = 0; k < points; ++k) slopes[k] = slopes_at(term, d, t.x2[k]);
-    for (const Slopes& s : slopes) out.push_back(s.gain);
-    for (const Slopes& s : slopes) out.push_back(s.gbw);
+    const OnAxis term(gbw_term(t.kind, t.order, v, t.w)), d(opamp_transfer(t.kind, t.order, v, t.w, OpAmpTerms{}).denominator);
+    const std::size_t at = out.size();
+    out.resize(at + 2 * points);
+    for (int k = 0; k < points; ++k) {
+        const Slopes s = slopes_at(term, d, t.x2[k]);
+        out[at + static_cast<std::size_t>(k)] = s.gain, out[at + points + static_cast<std::size_t>(k)] = s.gbw;
+    }
 }
 
 // A three-pole section left without a combination is searched again, thoroughly.

@@ -170,12 +170,12 @@ OnAxis::OnAxis(const Polynomial& p) {
     }
 }
 
-Slopes slopes_at(const Polynomial& term, const Polynomial& denominator, double x2) {
+Slopes slopes_at(const OnAxis& term, const OnAxis& denominator, double x2) {
     // Re(P conj(D)) = P_even D_even + x^2 P_odd D_odd, and
     // Re(j x P conj(D)) = x^2 (P_even D_odd - P_odd D_even).
-    const Parts p = parts_of(term, x2), d = parts_of(denominator, x2);
-    const double scale = -2 / (d.even * d.even + x2 * d.odd * d.odd);
-    return {scale * (p.even * d.even + x2 * p.odd * d.odd), scale * x2 * (p.even * d.odd - p.odd * d.even)};
+    const double pe = term.e(x2), po = term.o(x2), de = denominator.e(x2), od = denominator.o(x2);
+    const double scale = -2 / (de * de + x2 * od * od);
+    return {scale * (pe * de + x2 * po * od), scale * x2 * (pe * od - po * de)};
 }
 
 Polynomial gbw_term(Kind kind, int order, const Values& values, double w) {

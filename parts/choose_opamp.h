@@ -76,7 +76,7 @@ inline double loaded(Complex z, Complex y) {
 struct Slopes {
     double gain = 0, gbw = 0;
 };
-Slopes slopes_at(const Polynomial& term, const Polynomial& denominator, double x2);
+Slopes slopes_at(const OnAxis& term, const OnAxis& denominator, double x2);
 
 // The polynomial P of a section with an ideal op-amp such that, with a
 // single-pole one of open-loop gain A0 and gain-bandwidth product GBW, its

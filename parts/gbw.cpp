@@ -25,20 +25,21 @@ OpAmp with_gbw(OpAmp opamp, double gbw_hz) {
 
 void powers_of(const Design& d, const double* hz, int count, double* out) { powers_at(circuit_of(d), hz, count, out); }
 
-// From a first guess, by factors of four, to a GBW that is within and one
-// below it that is not; then halved between them.
+// From a first guess, by steps of a factor (four, or less for a close
+// guess), to a GBW that is within and one below it that is not; then halved
+// between them.
 template <class Within>
-double bracketed(Within within, double guess, double floor_hz) {
+double bracketed(Within within, double guess, double step, double floor_hz) {
     double low = guess, high = guess;
     if (within(guess)) {
         do {
             high = low;
-            low = high / 4;
+            low = high / step;
         } while (low > floor_hz && within(low));
     } else {
         do {
             low = high;
-            high = std::min(low * 4, unlimited_gbw_hz);
+            high = std::min(low * step, unlimited_gbw_hz);
         } while (high < unlimited_gbw_hz && !within(high));
     }
     while (high > low * precision) {
@@ -52,17 +53,18 @@ double bracketed(Within within, double guess, double floor_hz) {
 // within too, the deviation is not monotonic there, and the search goes on
 // below it.
 template <class Within>
-std::optional<double> lowest_within(Within within, double guess, double floor_hz) {
+std::optional<double> lowest_within(Within within, double guess, double step, double floor_hz) {
     if (!within(unlimited_gbw_hz)) return std::nullopt;
-    double found = bracketed(within, guess, floor_hz);
+    double found = bracketed(within, guess, step, floor_hz);
     for (int i = 0; i < 8 && found * below > floor_hz && within(found * below); ++i)
-        found = bracketed(within, found * below, floor_hz);
+        found = bracketed(within, found * below, step, floor_hz);
     return found;
 }
 
-// Where the search starts: a hundred times the cutoff is about what a
-// Butterworth pair needs.
+// Where the search starts without a guess: a hundred times the cutoff is
+// about what a Butterworth pair needs.
 double guess_of(const Design& d) { return 100 * d.cutoff_hz; }
+constexpr double far_step = 4, near_step = 1.1;
 double floor_of(const Design& d) { return d.cutoff_hz / 1000; }
 
 }  // namespace
@@ -96,7 +98,7 @@ double largest_ratio(const Design& design, const double* hz, const double* refer
     return std::max(high, 1 / low);
 }
 
-std::optional<double> gbw_for_passband(const Design& built, const OpAmp& opamp) {
+std::optional<double> gbw_for_passband(const Design& built, const OpAmp& opamp, double guess_hz) {
     double hz[most_gbw_points], reference[most_gbw_points];
     const int count = gbw_band_hz(built, hz);
     Design ideal = built;
@@ -107,7 +109,8 @@ std::optional<double> gbw_for_passband(const Design& built, const OpAmp& opamp) 
         d.opamp = with_gbw(opamp, gbw);
         return largest_ratio(d, hz, reference, count) <= within_passband;
     };
-    return lowest_within(within, guess_of(built), floor_of(built));
+    if (guess_hz > 0) return lowest_within(within, guess_hz, near_step, floor_of(built));
+    return lowest_within(within, guess_of(built), far_step, floor_of(built));
 }
 
 std::optional<double> gbw_for_passband_compensated(const Design& exact, const OpAmp& opamp) {
@@ -124,7 +127,7 @@ std::optional<double> gbw_for_passband_compensated(const Design& exact, const Op
         last = a.design;
         return largest_ratio(a.design, hz, reference, count) <= within_passband;
     };
-    return lowest_within(within, guess_of(exact), floor_of(exact));
+    return lowest_within(within, guess_of(exact), far_step, floor_of(exact));
 }
 
 }  // namespace quelvane

@@ -24,8 +24,9 @@ namespace quelvane {
 constexpr double within_passband = 1.0232929922807541;
 
 // The built parts with the op-amp beside the same parts with an ideal one.
-// The op-amp's gbw_hz is not read.
-std::optional<double> gbw_for_passband(const Design& built, const OpAmp& opamp = {});
+// The op-amp's gbw_hz is not read. guess_hz, where given, is a close guess
+// (to some per cent) to start from, which saves some of the steps.
+std::optional<double> gbw_for_passband(const Design& built, const OpAmp& opamp = {}, double guess_hz = 0);
 
 // The parts compensated for each GBW tried (compensated()) beside the exact
 // design with an ideal op-amp; a GBW for which compensation fails is not
