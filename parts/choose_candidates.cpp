@@ -73,7 +73,8 @@ public:
     }
 
     // Whether a candidate with this estimate would be kept now.
-    bool takes(double proxy) const { return heap_.size() < evaluated || proxy <= heap_.front().candidate.proxy; }
+    bool takes(double proxy) const { return proxy <= least_taken(); }
+    double least_taken() const { return heap_.size() < evaluated ? unbounded : heap_.front().candidate.proxy; }
 
     bool empty() const { return heap_.empty(); }
 
@@ -107,7 +108,8 @@ bool swapped_twin(const Target& t, const double* series, const Ladder* ladders) 
 
 // The solved resistors' neighbours in their series, each within the bound
 // at its place, ranked against the denominator they were solved for.
-void add_rounded(const Target& t, const Rungs& rungs, const Values& solved, const Denominator& wanted, Pool& out) {
+// Returns the least estimate among them; with out null, only that.
+double add_rounded(const Target& t, const Rungs& rungs, const Values& solved, const Denominator& wanted, Pool* out) {
     const Group g = other(capacitors_of(t.kind));
     Ladder ladders[3];
     for (int i = 0; i < t.order; ++i) {
@@ -116,13 +118,38 @@ void add_rounded(const Target& t, const Rungs& rungs, const Values& solved, cons
             if (within(around.value[j], in(t.values, g)[i], bound)) ladders[i].value[ladders[i].count++] = around.value[j];
     }
     Values v = solved;
+    double least = unbounded;
     each_combination(ladders, t.order, [&](const double* resistors, bool) {
         put(resistors, t.order, in(v, g));
         if (g == Group::series && swapped_twin(t, v.series, ladders)) return;
         const double proxy = proxy_of(t, denominator_of(t.kind, t.order, v, t.w), wanted);
-        if (out.takes(proxy)) out.offer({v, proxy});
+        least = std::min(least, proxy);
+        if (out != nullptr && out->takes(proxy)) out->offer({v, proxy});
     });
+    return least;
 }
+
+// Around compensated parts: a combination whose rounded parts are all
+// further from the target's denominator than the pool takes, by more than
+// twice the most the op-amp has moved a combination's wanted one from it,
+// is left out before its other parts are solved again (by the triangle
+// inequality of the estimate, they cannot be taken; twice, for a solve that
+// moves the ladder of rounded parts by a step).
+struct Compensating {
+    double most_moved = 0;
+
+    bool hopeless(const Target& t, const Rungs& rungs, const Values& solved, const Pool& pool) const {
+        const double taken = pool.least_taken();
+        return taken < unbounded && add_rounded(t, rungs, solved, t.denominator, nullptr) > taken + 2 * most_moved;
+    }
+
+    void add(const Target& t, const Rungs& rungs, Group g, Search search, Values v, Pool& out) {
+        Denominator wanted = t.denominator;
+        compensated(t, g, search, 1, v, wanted);
+        most_moved = std::max(most_moved, proxy_of(t, wanted, t.denominator));
+        if (within_bounds(t, v, g, solved_bound)) add_rounded(t, rungs, v, wanted, &out);
+    }
+};
 
 
 // Where a low-pass two-pole section's capacitors leave no real pair of
@@ -164,6 +191,7 @@ Pool candidates_of(const Target& t, Series capacitors, Series resistors, Search 
     // three-pole solution starts from the one before it, which is near.
     Values previous = t.values;
     bool follows = false;
+    Compensating compensating;
     each_combination(ladders, t.order, [&](const double* caps, bool last_only) {
         follows = follows && last_only && t.order == 3 && search == Search::near;
         if (g == Group::series && swapped_twin(t, caps, ladders)) return;
@@ -176,13 +204,15 @@ Pool candidates_of(const Target& t, Series capacitors, Series resistors, Search 
         if (follows) put(in(previous, other(g)), t.order, in(v, other(g)));
         const bool solved = solve_group(t.kind, t.order, other(g), t.denominator, t.w, solved_bound, search, v);
         follows = solved && within_bounds(t, v, other(g), solved_bound);
-        Denominator wanted = t.denominator;
         if (follows) {
             previous = v;
-            if (t.compensating) compensated(t, other(g), search, 1, v, wanted);
-            if (within_bounds(t, v, other(g), solved_bound)) add_rounded(t, rungs, v, wanted, out);
+            if (!t.compensating) {
+                add_rounded(t, rungs, v, t.denominator, &out);
+            } else if (!compensating.hopeless(t, rungs, v, out)) {
+                compensating.add(t, rungs, other(g), search, v, out);
+            }
         } else if (!solved && equal_resistors(t, v)) {
-            add_rounded(t, rungs, v, wanted, out);
+            add_rounded(t, rungs, v, t.denominator, &out);
         }
     });
     return out;
