@@ -118,11 +118,12 @@ double add_rounded(const Target& t, const Rungs& rungs, const Values& solved, co
             if (within(around.value[j], in(t.values, g)[i], bound)) ladders[i].value[ladders[i].count++] = around.value[j];
     }
     Values v = solved;
-    double least = unbounded;
+    double least = unbounded, inverse[4] = {};
+    for (int i = 1; i <= t.order; ++i) inverse[i] = 1 / wanted.d[i];
     each_combination(ladders, t.order, [&](const double* resistors, bool) {
         put(resistors, t.order, in(v, g));
         if (g == Group::series && swapped_twin(t, v.series, ladders)) return;
-        const double proxy = proxy_of(t, denominator_of(t.kind, t.order, v, t.w), wanted);
+        const double proxy = proxy_with(t, denominator_of(t.kind, t.order, v, t.w), inverse);
         least = std::min(least, proxy);
         if (out != nullptr && out->takes(proxy)) out->offer({v, proxy});
     });

@@ -163,24 +163,22 @@ double measured(const Target& t, const Values& v, double ratios[points], double 
     return std::max(high, 1 / low);
 }
 
-double proxy_of(const Target& t, const Denominator& d) {
+double proxy_with(const Target& t, const Denominator& d, const double inverse[4]) {
     double proxy = 0;
     for (int f = 0; f < 3; ++f) {
         double change = 0;
-        for (int i = 0; i < t.order; ++i) change += t.figure_change[f][i] * (d.d[i + 1] * t.inverse[i + 1] - 1);
+        for (int i = 0; i < t.order; ++i) change += t.figure_change[f][i] * (d.d[i + 1] * inverse[i + 1] - 1);
         proxy += t.weight[f] * std::abs(change);
     }
     return proxy;
 }
 
+double proxy_of(const Target& t, const Denominator& d) { return proxy_with(t, d, t.inverse); }
+
 double proxy_of(const Target& t, const Denominator& d, const Denominator& wanted) {
-    double proxy = 0;
-    for (int f = 0; f < 3; ++f) {
-        double change = 0;
-        for (int i = 0; i < t.order; ++i) change += t.figure_change[f][i] * (d.d[i + 1] / wanted.d[i + 1] - 1);
-        proxy += t.weight[f] * std::abs(change);
-    }
-    return proxy;
+    double inverse[4] = {};
+    for (int i = 1; i <= t.order; ++i) inverse[i] = 1 / wanted.d[i];
+    return proxy_with(t, d, inverse);
 }
 
 void figure_changes(const Shape& moved, const Shape& from, double changes[3]) {

@@ -92,6 +92,8 @@ double measured(const Target& target, const Values& candidate, double ratios[poi
 // where a candidate has a target of its own.
 double proxy_of(const Target& target, const Denominator& d);
 double proxy_of(const Target& target, const Denominator& d, const Denominator& wanted);
+// The same beside the reciprocals of the coefficients of the one wanted.
+double proxy_with(const Target& target, const Denominator& d, const double inverse[4]);
 
 // Fractional changes of f0, Q and the real pole (0 without one).
 void figure_changes(const Shape& moved, const Shape& from, double changes[3]);
