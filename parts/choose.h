@@ -20,16 +20,22 @@
 // The op-amp: with the exact design's ideal, the candidates' closed forms
 // are measured, and of the choices within 0.01 dB of the best the one whose
 // pass band needs the least GBW (gbw_for_passband) is taken: parts that
-// cancel each other's errors as well may need far more of an op-amp. With a
-// real one every candidate is measured with it (each section driven from an
-// ideal source), and the sections are chosen together again with what their
-// loading of each other adds, until the choice stays. Around parts
-// compensated for the op-amp, the bounds and the candidates are theirs, the
+// cancel each other's errors as well may need far more of an op-amp. Where
+// that one still needs more than twice what the exact parts need, the
+// allowance widens as far as the goal the parts are held to (0.1 dB, 0.5 dB
+// with E24 or E48 resistors, 1 dB with E6 capacitors). With a real op-amp
+// every candidate is measured with it (each section driven from an ideal
+// source, and each junction's loading from the ports of the candidates on
+// either side), and the sections are chosen together again with what the
+// whole circuit adds beyond that, until the choice stays. Around parts
+// compensated for the op-amp, the bounds and the candidates are theirs (each
+// candidate's solved parts solved again for what the op-amp does to it), the
 // target the exact design's response.
 //
 // Every part stays within a factor of three of the exact design's part at
-// its place (of the compensated part, around compensated parts); a section for which nothing does (or whose exact parts are not
-// positive) is the failure. Deviations within 1e-9 dB of each other are a
+// its place (of the compensated part, around compensated parts); a section
+// for which nothing does (or whose exact parts are not positive) is the
+// failure. Deviations within 1e-9 dB of each other are a
 // tie, which the smaller parts win (listed by reference: C1, C2, ... then
 // R1, R2, ..., compared in order), and only arithmetic and square roots
 // decide, so the same design gives the same parts on every machine.
@@ -56,8 +62,9 @@ struct ChosenParts {
 ChosenParts choose_parts(const Design& exact, Series capacitors, Series resistors);
 
 // Around compensated (the exact design's parts compensated for an op-amp,
-// which it carries): with one series the other kind is solved for the
-// compensated parts' denominators. On failure, built is compensated.
+// which it carries): with one series the other kind is solved so that with
+// the op-amp each section, and then the cascade, has the exact design's
+// figures, as compensation solves them. On failure, built is compensated.
 ChosenParts choose_parts(const Design& exact, const Design& compensated, Series capacitors, Series resistors);
 
 }  // namespace quelvane
