@@ -17,6 +17,7 @@
 
 #include <vector>
 
+#include "analysis/deviation.h"
 #include "analysis/response.h"
 #include "tolerances/draw.h"
 #include "tolerances/measure.h"
