@@ -4,8 +4,8 @@
 // 1 MHz, 100 dB, 100 ohms and 5 pF.
 //
 // A run with --compensate and a choice of parts is the exact design's own
-// run (result_of), the compensation and the choice around it: compare
-// run_compensated with run_compensated_and_chosen.
+// run with the op-amp (result_of), the compensation and the choice around
+// it: compare run_compensated with run_compensated/..._chosen.
 #include <benchmark/benchmark.h>
 
 #include "parts/choose.h"
@@ -21,9 +21,11 @@ const Requirements lowpass{Family::chebyshev_1_db, Kind::lowpass, 9, 1000, 10e3f
 const Requirements highpass{Family::chebyshev_1_db, Kind::highpass, 10, 1000, 10e-9f};
 const OpAmp real{1e6, 100, 100, 5e-12};
 
+// A run's study with the op-amp, as --format=sections has it.
 Study study_of(const Requirements& asked) {
     Study s;
     s.asked = asked;
+    s.opamp = real;
     s.needs = {.sections = true, .filter = true, .sensitivities = true};
     return s;
 }
