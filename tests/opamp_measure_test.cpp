@@ -1,0 +1,142 @@
+// Random builds with a real op-amp: the Monte Carlo's fast figures of each
+// against the whole circuit's own (analysis/circuit.h and circuit_poles.h)
+// on the same drawn build, worked out here the long way: the poles
+// followed from the ideal ones, the edges by deviation_of's sweep and
+// halving on the circuit's power gain, the pass band at each of its points.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "analysis/circuit.h"
+#include "analysis/circuit_poles.h"
+#include "builds.h"
+#include "tolerances/measure.h"
+
+namespace {
+
+using namespace quelvane;
+
+// deviation_of's edge_at on the circuit: from a decade beyond from_hz
+// toward the pass band in steps of 10^(1/200), then fifty halvings.
+std::optional<double> circuit_edge(const Circuit& c, bool lowpass, double level, double from_hz) {
+    const auto passes = [&](double hz) { return power_at(c, hz) >= level; };
+    const double factor = std::pow(10.0, 1.0 / 200);
+    double outer = lowpass ? from_hz * 10 : from_hz / 10, inner = outer;
+    for (int i = 0; i < 400 && !passes(inner); ++i) {
+        outer = inner;
+        inner = lowpass ? inner / factor : inner * factor;
+    }
+    if (!passes(inner)) return std::nullopt;
+    for (int i = 0; i < 50; ++i) {
+        const double middle = std::sqrt(inner * outer);
+        (passes(middle) ? inner : outer) = middle;
+    }
+    return std::sqrt(inner * outer);
+}
+
+// The figures of a build as the circuit has them, against the exact
+// design with an ideal op-amp.
+Measured long_way(const Design& exact, const Design& build) {
+    const Cascade ideal = cascade_of(exact);
+    const Circuit circuit = circuit_of(build);
+    const bool low = exact.kind == Kind::lowpass;
+    const double fc = exact.cutoff_hz;
+    Measured m;
+    Figures references[most_sections];
+    for (int s = 0; s < exact.count; ++s) references[s] = figures_of(exact.sections[s]);
+    circuit_figures(build, m.sections, references);
+    const double f3db = edge_at(ideal, half_power, fc).value_or(fc);
+    const auto shift = [](std::optional<double> hz, double from) -> std::optional<double> {
+        if (!hz) return std::nullopt;
+        return *hz / from - 1;
+    };
+    m.deviation.f3db_shift = shift(circuit_edge(circuit, low, half_power, f3db), f3db);
+    m.deviation.cutoff_shift = shift(circuit_edge(circuit, low, power_at(ideal, fc), fc), fc);
+    double hz[pass_band_points];
+    pass_band_hz(fc, exact.kind, hz);
+    for (const double f : hz) {
+        const double apart = std::abs(10 * std::log10(power_at(circuit, f)) - 10 * std::log10(power_at(ideal, f)));
+        m.deviation.pass_band_db = std::max(m.deviation.pass_band_db, apart);
+    }
+    return m;
+}
+
+struct OpAmpCase {
+    double gbw_hz, rout, cin;
+};
+
+std::string name_of(int family, Kind kind, int order, const OpAmpCase& o, double tolerance, std::uint32_t trial) {
+    return "family " + std::to_string(family) + (kind == Kind::lowpass ? " low-pass" : " high-pass") + " order " +
+           std::to_string(order) + ", GBW " + std::to_string(o.gbw_hz) + " Rout " + std::to_string(o.rout) + " Cin " +
+           std::to_string(o.cin) + ", tolerance " + std::to_string(tolerance) + ", trial " + std::to_string(trial);
+}
+
+void expect_close(double fast, double slow, double relative, const std::string& what) {
+    EXPECT_NEAR(fast, slow, relative * std::abs(slow)) << what;
+}
+
+void expect_same_figures(const Measured& fast, const Measured& slow, int count, const std::string& name) {
+    for (int s = 0; s < count; ++s) {
+        const std::string what = name + ", section " + std::to_string(s + 1);
+        expect_close(fast.sections[s].f0_hz, slow.sections[s].f0_hz, 1e-10, what + " f0");
+        expect_close(fast.sections[s].q, slow.sections[s].q, 1e-10, what + " Q");
+        expect_close(fast.sections[s].pole_hz, slow.sections[s].pole_hz, 1e-10, what + " pole");
+    }
+    const Deviation &f = fast.deviation, &s = slow.deviation;
+    ASSERT_EQ(f.cutoff_shift.has_value(), s.cutoff_shift.has_value()) << name;
+    ASSERT_EQ(f.f3db_shift.has_value(), s.f3db_shift.has_value()) << name;
+    if (s.cutoff_shift) {
+        EXPECT_NEAR(*f.cutoff_shift, *s.cutoff_shift, 1e-10) << name << " cutoff";
+    }
+    if (s.f3db_shift) {
+        EXPECT_NEAR(*f.f3db_shift, *s.f3db_shift, 1e-10) << name << " -3 dB";
+    }
+    EXPECT_NEAR(f.pass_band_db, s.pass_band_db, 1e-9 * (1 + s.pass_band_db)) << name << " pass band";
+}
+
+// Every family, both kinds, orders from 2 to 9; op-amps slow and fast,
+// with and without an output resistance and an input capacitance; the
+// parts exact, and within 1 % and 5 %.
+TEST(OpAmpMeasure, EachBuildsFiguresAreTheWholeCircuits) {
+    const OpAmpCase opamps[] = {{200e3, 0, 0}, {1e6, 0, 8e-12}, {10e6, 75, 8e-12}, {300e3, 1000, 0}};
+    for (int family = 0; family < 6; ++family)
+        for (Kind kind : {Kind::lowpass, Kind::highpass})
+            for (int order : {2, 3, 4, 7, 9})
+                for (const OpAmpCase& o : opamps) {
+                    const double fc = order % 2 == 0 ? 1000.0 : 2200.0;
+                    const Design exact = test::exact_design(family, kind, order, fc, kind == Kind::lowpass ? 10e3 : 4.7e-9);
+                    Design built = exact;
+                    built.opamp = {o.gbw_hz, 100, o.rout, o.cin};
+                    const Yardstick yardstick = yardstick_of(cascade_of(exact), exact.cutoff_hz, built);
+                    for (double tolerance : {0.0, 0.01, 0.05})
+                        for (std::uint32_t trial = 0; trial < (tolerance == 0 ? 1u : 2u); ++trial) {
+                            const Design build = test::random_build(built, tolerance, 3, trial);
+                            const std::string name = name_of(family, kind, order, o, tolerance, trial);
+                            expect_same_figures(measured(yardstick, build_of(build)), long_way(exact, build), exact.count,
+                                                name);
+                        }
+                }
+}
+
+TEST(OpAmpMeasure, MagnitudesAreTheWholeCircuits) {
+    for (Kind kind : {Kind::lowpass, Kind::highpass})
+        for (const OpAmpCase& o : {OpAmpCase{1e6, 0, 8e-12}, OpAmpCase{500e3, 150, 8e-12}}) {
+            Design d = test::exact_design(3, kind, 7, 1500, kind == Kind::lowpass ? 10e3 : 4.7e-9);
+            d.opamp = {o.gbw_hz, 100, o.rout, o.cin};
+            const Design build = test::random_build(d, 0.05, 9, 0);
+            const Circuit circuit = circuit_of(build);
+            const std::vector<double> hz = sweep_of(1500, 20);
+            std::vector<double> db(hz.size());
+            const Build b = build_of(build);
+            magnitudes_db(b, hz, db);
+            for (std::size_t i = 0; i < hz.size(); ++i) {
+                const double want = 10 * std::log10(power_at(circuit, hz[i]));
+                ASSERT_NEAR(db[i], want, 1e-10 * (1 + std::abs(want))) << hz[i] << " Hz, Rout " << o.rout;
+                EXPECT_EQ(magnitude_db_at(b, hz[i]), db[i]);
+            }
+        }
+}
+
+}  // namespace
