@@ -54,73 +54,114 @@ TransferFunction three_pole_transfer(const Section& s, double w) {
     return {constant(w) * y1 * y2 * y3, around * input - x_plus_w * (y3 + y6) * y2 * y2};
 }
 
+// Polynomials for the op-amp's terms, inline: a section's polynomials with
+// the op-amp are worked out anew for every random build, and the calls of
+// Polynomial's operators would cost more than their arithmetic.
+struct Poly {
+    double c[Polynomial::most + 1] = {};
+    int degree = 0;
+};
+
+Poly poly(const Polynomial& p) {
+    Poly q;
+    std::copy(p.c, p.c + Polynomial::most + 1, q.c);
+    q.degree = p.degree;
+    return q;
+}
+
+Polynomial polynomial(const Poly& p) {
+    Polynomial q;
+    q.degree = p.degree;
+    while (q.degree > 0 && p.c[q.degree] == 0.0) --q.degree;
+    std::copy(p.c, p.c + q.degree + 1, q.c);
+    return q;
+}
+
+inline Poly operator+(const Poly& a, const Poly& b) {
+    Poly sum;
+    sum.degree = std::max(a.degree, b.degree);
+    for (int i = 0; i <= Polynomial::most; ++i) sum.c[i] = a.c[i] + b.c[i];
+    return sum;
+}
+
+inline Poly operator*(const Poly& a, const Poly& b) {
+    Poly product;
+    product.degree = std::min(a.degree + b.degree, Polynomial::most);
+    for (int i = 0; i <= a.degree; ++i)
+        for (int j = 0; j <= b.degree && i + j <= Polynomial::most; ++j) product.c[i + j] += a.c[i] * b.c[j];
+    return product;
+}
+
+inline Poly operator*(double k, const Poly& a) {
+    Poly product = a;
+    for (double& c : product.c) c *= k;
+    return product;
+}
+
 // The op-amp's part in the node equations, in x and the section's scaled
 // admittances: beta = 1/A = 1/A0 + x/w, the input capacitance's admittance
 // yc at each input, and r, the output resistance times the scale of the
 // admittances. An ideal op-amp has all three 0.
 struct OpAmpTerms {
-    Polynomial beta = constant(0), yc = monomial(0);
+    Poly beta, yc;
     double r = 0;
 };
 
-OpAmpTerms terms_of(const Section& s, const OpAmp& opamp) {
+OpAmpTerms terms_of(const Section& s, const OpAmpModel& opamp) {
     OpAmpTerms t;
-    if (opamp.ideal()) return t;
+    t.yc.degree = 1;
+    if (opamp.ideal) return t;
     const double w = two_pi * s.scale_hz, first = s.series[0].value;
     const bool low = s.kind == Kind::lowpass;
-    t.beta = Polynomial{{1 / math::pow(10, opamp.gain_db / 20), s.scale_hz / opamp.gbw_hz}, 1};
-    t.yc = monomial(low ? w * first * opamp.input_capacitance_f : opamp.input_capacitance_f / first);
+    t.beta = poly(Polynomial{{opamp.inverse_gain, s.scale_hz / opamp.gbw_hz}, 1});
+    t.yc = poly(monomial(low ? w * first * opamp.input_capacitance_f : opamp.input_capacitance_f / first));
     t.r = low ? opamp.output_resistance_ohm / first : opamp.output_resistance_ohm * w * first;
     return t;
-}
-
-Polynomial trimmed(Polynomial p) {
-    while (p.degree > 0 && p.c[p.degree] == 0.0) --p.degree;
-    return p;
 }
 
 // The node equations of either section solved for the input's voltage and
 // j from the output's (chain_matrix in section.h), each entry rearranged so
 // that the ideal op-amp's terms come first and no two terms cancel: a0
 // and c0 are the ideal op-amp's, k1 and k2 what beta adds, l1 and l2 what
-// r beta adds.
+// r beta adds. Without an output resistance only a0, k1 and the divisor's
+// first part count.
 struct Terms {
-    Polynomial a0, c0, k1, k2, l1, l2, divisor_ideal, divisor_load, y1;
+    Poly a0, c0, k1, k2, l1, l2, divisor_ideal, divisor_load, y1;
 };
 
 ChainMatrix chain_of(const Terms& t, const OpAmpTerms& o) {
     ChainMatrix m;
-    const Polynomial rbeta = constant(o.r) * o.beta;
-    m.a = t.a0 + o.beta * t.k1;
-    m.b = o.beta * t.k1;
-    m.c = m.d = constant(0);
-    m.divisor = t.divisor_ideal;
+    const Poly b = o.beta * t.k1;
+    m.a = polynomial(t.a0 + b);
+    m.b = polynomial(b);
+    m.divisor = polynomial(t.divisor_ideal);
     if (o.r != 0) {
-        m.a = m.a + rbeta * t.l1;
-        m.c = constant(o.r) * t.y1 * (t.c0 + o.beta * t.k2 + rbeta * t.l2);
-        m.d = constant(o.r) * t.y1 * o.beta * t.k2;
-        m.divisor = t.divisor_ideal + rbeta * t.divisor_load;
+        const Poly rbeta = o.r * o.beta;
+        m.a = polynomial(t.a0 + b + rbeta * t.l1);
+        m.c = polynomial(o.r * (t.y1 * (t.c0 + o.beta * t.k2 + rbeta * t.l2)));
+        m.d = polynomial(o.r * (t.y1 * (o.beta * t.k2)));
+        m.divisor = polynomial(t.divisor_ideal + rbeta * t.divisor_load);
     }
-    for (Polynomial* p : {&m.a, &m.b, &m.c, &m.d, &m.divisor}) *p = trimmed(*p);
     return m;
 }
 
 // Two poles: series y1, y2; feedback y3 from the junction to the output;
 // shunt y4 at the amplifier input.
 Terms two_pole_terms(const Section& s, const OpAmpTerms& o) {
-    const Polynomial y1 = series_admittance(s, 0), y2 = series_admittance(s, 1);
-    const Polynomial y3 = element_admittance(s, 0), y4 = element_admittance(s, 1), yc = o.yc;
-    const Polynomial kappa = y2 + y4 + yc, shunt = y4 + yc;
-    const Polynomial from_input = y1 * kappa + y2 * shunt;  // (y1 + y2) kappa - y2^2
+    const Poly y1 = poly(series_admittance(s, 0)), y2 = poly(series_admittance(s, 1));
+    const Poly y3 = poly(element_admittance(s, 0)), y4 = poly(element_admittance(s, 1)), yc = o.yc;
+    const Poly kappa = y2 + y4 + yc, shunt = y4 + yc;
+    const Poly from_input = y1 * kappa + y2 * shunt;  // (y1 + y2) kappa - y2^2
     Terms t;
     t.y1 = y1;
     t.a0 = y1 * kappa + (y2 + y3) * shunt;
-    t.c0 = (y2 + y3) * shunt;
     t.k1 = from_input + y3 * kappa;
+    t.divisor_ideal = y1 * y2;
+    if (o.r == 0) return t;
+    t.c0 = (y2 + y3) * shunt;
     t.k2 = y2 * shunt + y3 * kappa;
     t.l1 = (y3 + yc) * from_input + y3 * yc * kappa;
     t.l2 = (y3 + yc) * y2 * shunt + y3 * yc * kappa;
-    t.divisor_ideal = y1 * y2;
     t.divisor_load = y1 * y3 * kappa;
     return t;
 }
@@ -128,25 +169,31 @@ Terms two_pole_terms(const Section& s, const OpAmpTerms& o) {
 // Three poles: series y1, y2, y3; shunt y4 at the first junction, feedback
 // y5 from the second to the output, shunt y6 at the amplifier input.
 Terms three_pole_terms(const Section& s, const OpAmpTerms& o) {
-    const Polynomial y1 = series_admittance(s, 0), y2 = series_admittance(s, 1), y3 = series_admittance(s, 2);
-    const Polynomial y4 = element_admittance(s, 0), y5 = element_admittance(s, 1), y6 = element_admittance(s, 2);
-    const Polynomial yc = o.yc, kappa = y3 + y6 + yc, shunt = y6 + yc;
-    const Polynomial around = y3 * shunt + y5 * kappa;       // (y3 + y5) kappa - y3^2
-    const Polynomial inner = y2 * kappa + around;             // (y2 + y3 + y5) kappa - y3^2
-    const Polynomial settled = y2 * kappa + (y3 + y5) * shunt;  // inner - y3 y5
-    const Polynomial loaded = (y2 * kappa + y3 * shunt) * (y5 + yc) + y5 * kappa * yc;  // inner (y5 + yc) - y5^2 kappa
-    const Polynomial loaded_around = y3 * shunt * (y5 + yc) + y5 * kappa * yc;
+    const Poly y1 = poly(series_admittance(s, 0)), y2 = poly(series_admittance(s, 1)), y3 = poly(series_admittance(s, 2));
+    const Poly y4 = poly(element_admittance(s, 0)), y5 = poly(element_admittance(s, 1)), y6 = poly(element_admittance(s, 2));
+    const Poly yc = o.yc, kappa = y3 + y6 + yc, shunt = y6 + yc;
+    const Poly around = y3 * shunt + y5 * kappa;         // (y3 + y5) kappa - y3^2
+    const Poly inner = y2 * kappa + around;              // (y2 + y3 + y5) kappa - y3^2
+    const Poly settled = y2 * kappa + (y3 + y5) * shunt;  // inner - y3 y5
     Terms t;
     t.y1 = y1;
     t.a0 = (y1 + y4) * settled + y2 * (y3 + y5) * shunt;
-    t.c0 = y4 * settled + y2 * (y3 + y5) * shunt;
     t.k1 = (y1 + y4) * inner + y2 * around;
+    t.divisor_ideal = y1 * y2 * y3;
+    if (o.r == 0) return t;
+    const Poly loaded = (y2 * kappa + y3 * shunt) * (y5 + yc) + y5 * kappa * yc;  // inner (y5 + yc) - y5^2 kappa
+    const Poly loaded_around = y3 * shunt * (y5 + yc) + y5 * kappa * yc;
+    t.c0 = y4 * settled + y2 * (y3 + y5) * shunt;
     t.k2 = y4 * inner + y2 * around;
     t.l1 = (y1 + y4) * loaded + y2 * loaded_around;
     t.l2 = y4 * loaded + y2 * loaded_around;
-    t.divisor_ideal = y1 * y2 * y3;
     t.divisor_load = y1 * y2 * y5 * kappa;
     return t;
+}
+
+ChainMatrix chain_with(const Section& section, const OpAmpModel& opamp) {
+    const OpAmpTerms o = terms_of(section, opamp);
+    return chain_of(section.order == 3 ? three_pole_terms(section, o) : two_pole_terms(section, o), o);
 }
 
 // The poles a section's figures come from, in x: its order's worth of them,
@@ -236,16 +283,25 @@ TransferFunction transfer_function(const Section& section, double gbw_hz) {
     return section.order == 3 ? three_pole_transfer(section, w) : two_pole_transfer(section, w);
 }
 
+OpAmpModel model_of(const OpAmp& opamp) {
+    if (opamp.ideal()) return {};
+    return {1 / math::pow(10, opamp.gain_db / 20), opamp.gbw_hz, opamp.output_resistance_ohm, opamp.input_capacitance_f,
+            false};
+}
+
 TransferFunction transfer_function(const Section& section, const OpAmp& opamp) {
-    if (opamp.ideal()) return transfer_function(section);
-    const ChainMatrix m = chain_matrix(section, opamp);
+    return transfer_function(section, model_of(opamp));
+}
+
+TransferFunction transfer_function(const Section& section, const OpAmpModel& opamp) {
+    if (opamp.ideal) return transfer_function(section);
+    const ChainMatrix m = chain_with(section, opamp);
     return {m.divisor, m.a};
 }
 
-ChainMatrix chain_matrix(const Section& section, const OpAmp& opamp) {
-    const OpAmpTerms o = terms_of(section, opamp);
-    return chain_of(section.order == 3 ? three_pole_terms(section, o) : two_pole_terms(section, o), o);
-}
+ChainMatrix chain_matrix(const Section& section, const OpAmp& opamp) { return chain_with(section, model_of(opamp)); }
+
+ChainMatrix chain_matrix(const Section& section, const OpAmpModel& opamp) { return chain_with(section, opamp); }
 
 Figures figures_of(const Section& section, double gbw_hz, const Figures* reference) {
     return figures_from(kept_poles(section, gbw_hz, reference), section.scale_hz);

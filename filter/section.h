@@ -57,6 +57,15 @@ TransferFunction transfer_function(const Section& section, double gbw_hz = 0);
 // capacitance two more. An ideal op-amp gives transfer_function(section).
 TransferFunction transfer_function(const Section& section, const OpAmp& opamp);
 
+// The op-amp as the polynomials take it, for working out those of many
+// sections: 1 / A0 from its gain in dB once.
+struct OpAmpModel {
+    double inverse_gain = 0, gbw_hz = 0, output_resistance_ohm = 0, input_capacitance_f = 0;
+    bool ideal = true;
+};
+OpAmpModel model_of(const OpAmp& opamp);
+TransferFunction transfer_function(const Section& section, const OpAmpModel& opamp);
+
 // The section as a two-port, for a cascade whose sections load each other
 // through the op-amp's output resistance: with x as above,
 //     divisor (v_in, j_in) = ((a, b), (c, d)) (v_out, j_out),
@@ -71,6 +80,7 @@ struct ChainMatrix {
     Polynomial a, b, c, d, divisor;
 };
 ChainMatrix chain_matrix(const Section& section, const OpAmp& opamp);
+ChainMatrix chain_matrix(const Section& section, const OpAmpModel& opamp);
 
 // With a single-pole op-amp the denominator has one more, far pole, which
 // is left out. When a three-pole section has only real poles, its real

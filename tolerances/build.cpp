@@ -14,11 +14,16 @@ Build build_of(const Design& design) {
     c.lowpass = design.kind == Kind::lowpass;
     c.scale_hz = design.count > 0 ? design.sections[0].scale_hz : design.cutoff_hz;
     b.loaded = loads(design.opamp);
+    const OpAmpModel opamp = model_of(design.opamp);
     for (int i = 0; i < c.count; ++i) {
-        const ChainMatrix m = chain_matrix(design.sections[i], design.opamp);
-        c.sections[i] = {m.divisor, m.a};
-        c.orders[i] = design.sections[i].order;
-        if (b.loaded) b.chains[i] = m;
+        const Section& s = design.sections[i];
+        c.orders[i] = s.order;
+        if (!b.loaded) {
+            c.sections[i] = transfer_function(s, opamp);
+            continue;
+        }
+        b.chains[i] = chain_matrix(s, opamp);
+        c.sections[i] = {b.chains[i].divisor, b.chains[i].a};
     }
     return b;
 }

@@ -15,7 +15,9 @@ struct Build {
     Design design;
     Cascade cascade;
     bool loaded = false;
-    ChainMatrix chains[most_sections];
+    ChainMatrix chains[most_sections];  // left unset unless loaded
+
+    Build() {}
 };
 
 // With an ideal op-amp the cascade is cascade_of(design), to the bit.
