@@ -54,48 +54,50 @@ TransferFunction three_pole_transfer(const Section& s, double w) {
     return {constant(w) * y1 * y2 * y3, around * input - x_plus_w * (y3 + y6) * y2 * y2};
 }
 
-// Polynomials for the op-amp's terms, inline: a section's polynomials with
-// the op-amp are worked out anew for every random build, and the calls of
-// Polynomial's operators would cost more than their arithmetic.
+// Polynomials for the op-amp's terms, of a degree fixed at compile time: a
+// section's polynomials with the op-amp are worked out anew for every
+// random build, and loops over each product's coefficients would cost
+// more than their arithmetic. An admittance is c or c x, of degree 1 here;
+// the zeros it adds change no sum.
+template <int N>
 struct Poly {
-    double c[Polynomial::most + 1] = {};
-    int degree = 0;
+    double c[N + 1] = {};
 };
 
-Poly poly(const Polynomial& p) {
-    Poly q;
-    std::copy(p.c, p.c + Polynomial::most + 1, q.c);
-    q.degree = p.degree;
-    return q;
-}
-
-Polynomial polynomial(const Poly& p) {
-    Polynomial q;
-    q.degree = p.degree;
-    while (q.degree > 0 && p.c[q.degree] == 0.0) --q.degree;
-    std::copy(p.c, p.c + q.degree + 1, q.c);
-    return q;
-}
-
-inline Poly operator+(const Poly& a, const Poly& b) {
-    Poly sum;
-    sum.degree = std::max(a.degree, b.degree);
-    for (int i = 0; i <= Polynomial::most; ++i) sum.c[i] = a.c[i] + b.c[i];
+template <int A, int B>
+Poly<std::max(A, B)> operator+(const Poly<A>& a, const Poly<B>& b) {
+    Poly<std::max(A, B)> sum;
+    for (int i = 0; i <= A; ++i) sum.c[i] += a.c[i];
+    for (int i = 0; i <= B; ++i) sum.c[i] += b.c[i];
     return sum;
 }
 
-inline Poly operator*(const Poly& a, const Poly& b) {
-    Poly product;
-    product.degree = std::min(a.degree + b.degree, Polynomial::most);
-    for (int i = 0; i <= a.degree; ++i)
-        for (int j = 0; j <= b.degree && i + j <= Polynomial::most; ++j) product.c[i + j] += a.c[i] * b.c[j];
+template <int A, int B>
+Poly<A + B> operator*(const Poly<A>& a, const Poly<B>& b) {
+    Poly<A + B> product;
+    for (int i = 0; i <= A; ++i)
+        for (int j = 0; j <= B; ++j) product.c[i + j] += a.c[i] * b.c[j];
     return product;
 }
 
-inline Poly operator*(double k, const Poly& a) {
-    Poly product = a;
-    for (double& c : product.c) c *= k;
+template <int N>
+Poly<N> operator*(double k, const Poly<N>& a) {
+    Poly<N> product;
+    for (int i = 0; i <= N; ++i) product.c[i] = k * a.c[i];
     return product;
+}
+
+Poly<1> poly(const Polynomial& p) { return {{p.c[0], p.degree > 0 ? p.c[1] : 0.0}}; }
+
+// Without the leading zeros.
+template <int N>
+Polynomial polynomial(const Poly<N>& p) {
+    static_assert(N <= Polynomial::most);
+    Polynomial q;
+    q.degree = N;
+    while (q.degree > 0 && p.c[q.degree] == 0.0) --q.degree;
+    std::copy(p.c, p.c + q.degree + 1, q.c);
+    return q;
 }
 
 // The op-amp's part in the node equations, in x and the section's scaled
@@ -103,13 +105,12 @@ inline Poly operator*(double k, const Poly& a) {
 // yc at each input, and r, the output resistance times the scale of the
 // admittances. An ideal op-amp has all three 0.
 struct OpAmpTerms {
-    Poly beta, yc;
+    Poly<1> beta, yc;
     double r = 0;
 };
 
 OpAmpTerms terms_of(const Section& s, const OpAmpModel& opamp) {
     OpAmpTerms t;
-    t.yc.degree = 1;
     if (opamp.ideal) return t;
     const double w = two_pi * s.scale_hz, first = s.series[0].value;
     const bool low = s.kind == Kind::lowpass;
@@ -125,18 +126,24 @@ OpAmpTerms terms_of(const Section& s, const OpAmpModel& opamp) {
 // and c0 are the ideal op-amp's, k1 and k2 what beta adds, l1 and l2 what
 // r beta adds. Without an output resistance only a0, k1 and the divisor's
 // first part count.
+template <int N>
 struct Terms {
-    Poly a0, c0, k1, k2, l1, l2, divisor_ideal, divisor_load, y1;
+    Poly<N> a0, c0, k1, k2;
+    Poly<N + 1> l1, l2;
+    Poly<N> divisor_ideal;
+    Poly<N + 1> divisor_load;
+    Poly<1> y1;
 };
 
-ChainMatrix chain_of(const Terms& t, const OpAmpTerms& o) {
+template <int N>
+ChainMatrix chain_of(const Terms<N>& t, const OpAmpTerms& o) {
     ChainMatrix m;
-    const Poly b = o.beta * t.k1;
+    const Poly<N + 1> b = o.beta * t.k1;
     m.a = polynomial(t.a0 + b);
     m.b = polynomial(b);
     m.divisor = polynomial(t.divisor_ideal);
     if (o.r != 0) {
-        const Poly rbeta = o.r * o.beta;
+        const Poly<1> rbeta = o.r * o.beta;
         m.a = polynomial(t.a0 + b + rbeta * t.l1);
         m.c = polynomial(o.r * (t.y1 * (t.c0 + o.beta * t.k2 + rbeta * t.l2)));
         m.d = polynomial(o.r * (t.y1 * (o.beta * t.k2)));
@@ -147,12 +154,12 @@ ChainMatrix chain_of(const Terms& t, const OpAmpTerms& o) {
 
 // Two poles: series y1, y2; feedback y3 from the junction to the output;
 // shunt y4 at the amplifier input.
-Terms two_pole_terms(const Section& s, const OpAmpTerms& o) {
-    const Poly y1 = poly(series_admittance(s, 0)), y2 = poly(series_admittance(s, 1));
-    const Poly y3 = poly(element_admittance(s, 0)), y4 = poly(element_admittance(s, 1)), yc = o.yc;
-    const Poly kappa = y2 + y4 + yc, shunt = y4 + yc;
-    const Poly from_input = y1 * kappa + y2 * shunt;  // (y1 + y2) kappa - y2^2
-    Terms t;
+Terms<2> two_pole_terms(const Section& s, const OpAmpTerms& o) {
+    const Poly<1> y1 = poly(series_admittance(s, 0)), y2 = poly(series_admittance(s, 1));
+    const Poly<1> y3 = poly(element_admittance(s, 0)), y4 = poly(element_admittance(s, 1)), yc = o.yc;
+    const Poly<1> kappa = y2 + y4 + yc, shunt = y4 + yc;
+    const Poly<2> from_input = y1 * kappa + y2 * shunt;  // (y1 + y2) kappa - y2^2
+    Terms<2> t;
     t.y1 = y1;
     t.a0 = y1 * kappa + (y2 + y3) * shunt;
     t.k1 = from_input + y3 * kappa;
@@ -168,21 +175,21 @@ Terms two_pole_terms(const Section& s, const OpAmpTerms& o) {
 
 // Three poles: series y1, y2, y3; shunt y4 at the first junction, feedback
 // y5 from the second to the output, shunt y6 at the amplifier input.
-Terms three_pole_terms(const Section& s, const OpAmpTerms& o) {
-    const Poly y1 = poly(series_admittance(s, 0)), y2 = poly(series_admittance(s, 1)), y3 = poly(series_admittance(s, 2));
-    const Poly y4 = poly(element_admittance(s, 0)), y5 = poly(element_admittance(s, 1)), y6 = poly(element_admittance(s, 2));
-    const Poly yc = o.yc, kappa = y3 + y6 + yc, shunt = y6 + yc;
-    const Poly around = y3 * shunt + y5 * kappa;         // (y3 + y5) kappa - y3^2
-    const Poly inner = y2 * kappa + around;              // (y2 + y3 + y5) kappa - y3^2
-    const Poly settled = y2 * kappa + (y3 + y5) * shunt;  // inner - y3 y5
-    Terms t;
+Terms<3> three_pole_terms(const Section& s, const OpAmpTerms& o) {
+    const Poly<1> y1 = poly(series_admittance(s, 0)), y2 = poly(series_admittance(s, 1)), y3 = poly(series_admittance(s, 2));
+    const Poly<1> y4 = poly(element_admittance(s, 0)), y5 = poly(element_admittance(s, 1)), y6 = poly(element_admittance(s, 2));
+    const Poly<1> yc = o.yc, kappa = y3 + y6 + yc, shunt = y6 + yc;
+    const Poly<2> around = y3 * shunt + y5 * kappa;         // (y3 + y5) kappa - y3^2
+    const Poly<2> inner = y2 * kappa + around;              // (y2 + y3 + y5) kappa - y3^2
+    const Poly<2> settled = y2 * kappa + (y3 + y5) * shunt;  // inner - y3 y5
+    Terms<3> t;
     t.y1 = y1;
     t.a0 = (y1 + y4) * settled + y2 * (y3 + y5) * shunt;
     t.k1 = (y1 + y4) * inner + y2 * around;
     t.divisor_ideal = y1 * y2 * y3;
     if (o.r == 0) return t;
-    const Poly loaded = (y2 * kappa + y3 * shunt) * (y5 + yc) + y5 * kappa * yc;  // inner (y5 + yc) - y5^2 kappa
-    const Poly loaded_around = y3 * shunt * (y5 + yc) + y5 * kappa * yc;
+    const Poly<3> loaded = (y2 * kappa + y3 * shunt) * (y5 + yc) + y5 * kappa * yc;  // inner (y5 + yc) - y5^2 kappa
+    const Poly<3> loaded_around = y3 * shunt * (y5 + yc) + y5 * kappa * yc;
     t.c0 = y4 * settled + y2 * (y3 + y5) * shunt;
     t.k2 = y4 * inner + y2 * around;
     t.l1 = (y1 + y4) * loaded + y2 * loaded_around;
@@ -193,7 +200,8 @@ Terms three_pole_terms(const Section& s, const OpAmpTerms& o) {
 
 ChainMatrix chain_with(const Section& section, const OpAmpModel& opamp) {
     const OpAmpTerms o = terms_of(section, opamp);
-    return chain_of(section.order == 3 ? three_pole_terms(section, o) : two_pole_terms(section, o), o);
+    if (section.order == 3) return chain_of(three_pole_terms(section, o), o);
+    return chain_of(two_pole_terms(section, o), o);
 }
 
 // The poles a section's figures come from, in x: its order's worth of them,
