@@ -38,12 +38,18 @@ struct Sweep {
         : built(b), trials(t), hz(f), with_delay(delay), builds(static_cast<std::size_t>(t.count)) {
         const Cascade c = cascade_of(b);
         scale_hz = c.scale_hz;
-        lanes = lanes_of(c);
+        lanes = b.opamp.ideal() ? lanes_of(c) : lanes_of(build_of(b));
     }
     std::size_t tiles() const { return (builds + most_lanes - 1) / most_lanes; }
     std::size_t rows() const { return static_cast<std::size_t>(lanes.rows); }
     void draw(Table table, std::size_t first, std::size_t end) const {
-        for (std::size_t i = first; i < end; ++i) put_lane(lanes, cascade_of(drawn(built, trials, i)), table, i - first);
+        for (std::size_t i = first; i < end; ++i) {
+            const Design build = drawn(built, trials, i);
+            if (build.opamp.ideal())
+                put_lane(lanes, cascade_of(build), table, i - first);
+            else
+                put_lane(lanes, build_of(build), table, i - first);
+        }
     }
 };
 
@@ -68,6 +74,11 @@ void evaluate_tile(const Sweep& sweep, const Frequencies& block, Table table, st
     for (std::size_t k = 0; k < block.count; ++k) {
         const double x = sweep.hz[block.first + k] / sweep.scale_hz;
         const std::size_t at = k * sweep.builds + first_lane;
+        if (sweep.lanes.chained) {
+            chain_powers_at(sweep.lanes, table, lanes, x, block.powers + at);
+            if (sweep.with_delay) chain_delays_at(sweep.lanes, table, lanes, x, sweep.scale_hz, block.delays + at);
+            continue;
+        }
         powers_at(sweep.lanes, table, lanes, x * x, block.powers + at);
         if (sweep.with_delay) delays_at(sweep.lanes, table, lanes, x, sweep.scale_hz, block.delays + at);
     }

@@ -658,4 +658,10 @@ double magnitude_db_at(const Build& build, double hz) {
     return db;
 }
 
+double group_delay_at(const Build& build, double hz) {
+    const double scale_hz = build.cascade.scale_hz;
+    if (!build.loaded) return response_at(build.cascade, hz, false).group_delay_s;
+    return chain_delay(chain_of(build), hz / scale_hz, scale_hz);
+}
+
 }  // namespace quelvane

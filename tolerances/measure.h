@@ -99,5 +99,8 @@ double magnitude_db_at(const Cascade& cascade, double hz);
 // do not load each other.
 void magnitudes_db(const Build& build, std::span<const double> hz, std::span<double> db);
 double magnitude_db_at(const Build& build, double hz);
+// The group delay, as response_at has it for the cascade, or chain_delay
+// where the sections load each other.
+double group_delay_at(const Build& build, double hz);
 
 }  // namespace quelvane
