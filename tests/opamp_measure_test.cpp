@@ -12,56 +12,12 @@
 #include "analysis/circuit.h"
 #include "analysis/circuit_poles.h"
 #include "builds.h"
+#include "circuit_measured.h"
 #include "tolerances/measure.h"
 
 namespace {
 
 using namespace quelvane;
-
-// deviation_of's edge_at on the circuit: from a decade beyond from_hz
-// toward the pass band in steps of 10^(1/200), then fifty halvings.
-std::optional<double> circuit_edge(const Circuit& c, bool lowpass, double level, double from_hz) {
-    const auto passes = [&](double hz) { return power_at(c, hz) >= level; };
-    const double factor = std::pow(10.0, 1.0 / 200);
-    double outer = lowpass ? from_hz * 10 : from_hz / 10, inner = outer;
-    for (int i = 0; i < 400 && !passes(inner); ++i) {
-        outer = inner;
-        inner = lowpass ? inner / factor : inner * factor;
-    }
-    if (!passes(inner)) return std::nullopt;
-    for (int i = 0; i < 50; ++i) {
-        const double middle = std::sqrt(inner * outer);
-        (passes(middle) ? inner : outer) = middle;
-    }
-    return std::sqrt(inner * outer);
-}
-
-// The figures of a build as the circuit has them, against the exact
-// design with an ideal op-amp.
-Measured long_way(const Design& exact, const Design& build) {
-    const Cascade ideal = cascade_of(exact);
-    const Circuit circuit = circuit_of(build);
-    const bool low = exact.kind == Kind::lowpass;
-    const double fc = exact.cutoff_hz;
-    Measured m;
-    Figures references[most_sections];
-    for (int s = 0; s < exact.count; ++s) references[s] = figures_of(exact.sections[s]);
-    circuit_figures(build, m.sections, references);
-    const double f3db = edge_at(ideal, half_power, fc).value_or(fc);
-    const auto shift = [](std::optional<double> hz, double from) -> std::optional<double> {
-        if (!hz) return std::nullopt;
-        return *hz / from - 1;
-    };
-    m.deviation.f3db_shift = shift(circuit_edge(circuit, low, half_power, f3db), f3db);
-    m.deviation.cutoff_shift = shift(circuit_edge(circuit, low, power_at(ideal, fc), fc), fc);
-    double hz[pass_band_points];
-    pass_band_hz(fc, exact.kind, hz);
-    for (const double f : hz) {
-        const double apart = std::abs(10 * std::log10(power_at(circuit, f)) - 10 * std::log10(power_at(ideal, f)));
-        m.deviation.pass_band_db = std::max(m.deviation.pass_band_db, apart);
-    }
-    return m;
-}
 
 struct OpAmpCase {
     double gbw_hz, rout, cin;
@@ -114,7 +70,7 @@ TEST(OpAmpMeasure, EachBuildsFiguresAreTheWholeCircuits) {
                         for (std::uint32_t trial = 0; trial < (tolerance == 0 ? 1u : 2u); ++trial) {
                             const Design build = test::random_build(built, tolerance, 3, trial);
                             const std::string name = name_of(family, kind, order, o, tolerance, trial);
-                            expect_same_figures(measured(yardstick, build_of(build)), long_way(exact, build), exact.count,
+                            expect_same_figures(measured(yardstick, build_of(build)), test::circuit_measured(exact, build), exact.count,
                                                 name);
                         }
                 }
