@@ -13,6 +13,7 @@
 #include "analysis/circuit_poles.h"
 #include "builds.h"
 #include "circuit_measured.h"
+#include "tolerances/factored.h"
 #include "tolerances/measure.h"
 
 namespace {
@@ -93,6 +94,46 @@ TEST(OpAmpMeasure, MagnitudesAreTheWholeCircuits) {
                 EXPECT_EQ(magnitude_db_at(b, hz[i]), db[i]);
             }
         }
+}
+
+}  // namespace
+
+namespace {
+
+// Where the sections load each other, the chain's determinant divides into
+// the sections' poles and the op-amps': for real op-amps the factored
+// magnitude is the chain's over the whole range it is evaluated over, not
+// only at the points factored_of looks at.
+TEST(OpAmpMeasure, TheFactoredMagnitudeIsTheChainsEverywhere) {
+    const OpAmpCase opamps[] = {{10e6, 75, 8e-12}, {300e3, 1000, 0}, {1e6, 150, 8e-12}};
+    for (int family : {0, 1, 5})
+        for (Kind kind : {Kind::lowpass, Kind::highpass})
+            for (int order : {3, 6, 9})
+                for (const OpAmpCase& o : opamps) {
+                    const Design exact = test::exact_design(family, kind, order, 1000, kind == Kind::lowpass ? 10e3 : 4.7e-9);
+                    Design built = exact;
+                    built.opamp = {o.gbw_hz, 100, o.rout, o.cin};
+                    const Yardstick yardstick = yardstick_of(cascade_of(exact), exact.cutoff_hz, built);
+                    const Build b = build_of(test::random_build(built, 0.05, 4, 0));
+                    const Chain chain = chain_of(b);
+                    NearPoles poles[most_sections];
+                    const std::string name = name_of(family, kind, order, o, 0.05, 0);
+                    for (int s = 0; s < exact.count; ++s) {
+                        const Cascade& c = b.cascade;
+                        const auto own = own_followed(yardstick.starts[s], c.sections[s].denominator, c.orders[s], c.scale_hz,
+                                                      yardstick.figures[s]);
+                        ASSERT_TRUE(own) << name;
+                        const auto loaded = loaded_followed(yardstick.starts[s], own->poles, chain, c.orders[s], c.scale_hz);
+                        ASSERT_TRUE(loaded) << name;
+                        poles[s] = loaded->poles;
+                    }
+                    const auto f = factored_of(chain, poles, b.cascade.orders, yardstick.low_x, yardstick.high_x);
+                    ASSERT_TRUE(f) << name;
+                    for (double x = yardstick.low_x; x <= yardstick.high_x; x *= 1.01) {
+                        const double want = chain_power(chain, x);
+                        ASSERT_NEAR(factored_power(*f, x), want, 1e-11 * want) << name << " at x " << x;
+                    }
+                }
 }
 
 }  // namespace

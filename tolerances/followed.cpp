@@ -120,18 +120,31 @@ double smallest_far(const Start& start) {
     return least;
 }
 
+// 1 / z without the library's guards against overflow, which a filter's
+// numbers never need and which cost more than the division.
+Complex reciprocal(Complex z) {
+    const double n = std::norm(z);
+    return {z.real() / n, -z.imag() / n};
+}
+
+Complex product(Complex a, Complex b) {
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+
 // Newton's method on the chain's determinant from x; whether it settled
-// within 30 steps to a step of a billionth of x, which leaves the root
-// good to the last bits.
+// within 30 steps to a step of a ten-millionth of x, after which the root
+// is good to about 1e-14 (the steps shrink as their squares): a build's
+// poles are predicted that near, and one step takes them there.
 bool settled_root(const Chain& chain, Complex& x, const Complex* known = nullptr) {
     for (int i = 0; i < 30; ++i) {
         const Evaluated e = chain_determinant(chain, x);
-        Complex l = e.slope / e.value;
-        if (known != nullptr) l -= 1.0 / (x - *known);
-        const Complex change = 1.0 / l;
+        if (e.value == 0.0) return true;
+        Complex l = product(e.slope, reciprocal(e.value));
+        if (known != nullptr) l -= reciprocal(x - *known);
+        const Complex change = reciprocal(l);
         if (!std::isfinite(change.real()) || !std::isfinite(change.imag())) return false;
         x -= change;
-        if (magnitude(change) <= 1e-9 * magnitude(x)) return true;
+        if (magnitude(change) <= 1e-7 * magnitude(x)) return true;
     }
     return false;
 }

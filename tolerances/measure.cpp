@@ -11,6 +11,7 @@
 #include "numeric/logarithm.h"
 #include "tolerances/chain.h"
 #include "tolerances/clones.h"
+#include "tolerances/factored.h"
 
 namespace quelvane {
 
@@ -433,19 +434,30 @@ std::optional<double> shift_of(const Edge& e, std::optional<double> hz) {
     return *hz / e.from_hz - 1;
 }
 
+// A loaded build's magnitude, factored or from the chain.
+struct Loaded {
+    const Chain& chain;
+    const std::optional<Factored>& factored;
+
+    void norms(const double* x, const double* u, int count, double* numerators, double* denominators) const {
+        if (factored)
+            factored_norms(*factored, x, u, count, numerators, denominators);
+        else
+            chain_norms(chain, x, u, count, numerators, denominators);
+    }
+    double power(double x) const { return factored ? factored_power(*factored, x) : chain_power(chain, x); }
+};
+
 // Where the sections load each other nothing is known of where the
 // magnitude rises: the sweep's points from the start, a chunk at a time.
-std::optional<double> loaded_edge_hz(const Edge& e, const Chain& chain, double scale_hz) {
+std::optional<double> loaded_edge_hz(const Edge& e, const Loaded& loaded, double scale_hz) {
     constexpr int chunk = 16;
     Reached r{edge_steps, 0, 0};
     for (int first = 0; first < edge_steps && r.first == edge_steps; first += chunk) {
         const int count = std::min(chunk, edge_steps - first);
-        double x[chunk], u[chunk], numerators[chunk], denominators[chunk];
-        for (int k = 0; k < count; ++k) {
-            x[k] = e.hz[static_cast<std::size_t>(first + k)] / scale_hz;
-            u[k] = x[k] * x[k];
-        }
-        chain_norms(chain, x, u, count, numerators, denominators);
+        double numerators[chunk], denominators[chunk];
+        const std::size_t at = static_cast<std::size_t>(first);
+        loaded.norms(e.x.data() + at, e.u.data() + at, count, numerators, denominators);
         for (int k = 0; k < count; ++k) {
             const double excess = numerators[k] / denominators[k] - e.level;
             if (excess >= 0) {
@@ -455,7 +467,7 @@ std::optional<double> loaded_edge_hz(const Edge& e, const Chain& chain, double s
             r.at_before = excess;
         }
     }
-    const auto excess = [&](double hz) { return chain_power(chain, hz / scale_hz) - e.level; };
+    const auto excess = [&](double hz) { return loaded.power(hz / scale_hz) - e.level; };
     return edge_from(e, r, excess);
 }
 
@@ -519,6 +531,10 @@ Edge edge_of(const Cascade& cascade, const Prepared& exact, double from_hz, doub
     e.level = level;
     e.hz[0] = low ? from_hz * 10 : from_hz / 10;
     for (int i = 0; i < edge_steps; ++i) e.hz[i + 1] = low ? e.hz[i] / step : e.hz[i] * step;
+    for (std::size_t i = 0; i <= edge_steps; ++i) {
+        e.x[i] = e.hz[i] / scale_hz;
+        e.u[i] = e.x[i] * e.x[i];
+    }
     for (e.exact_step = 0; e.exact_step < edge_steps; ++e.exact_step) {
         const double x = e.hz[static_cast<std::size_t>(e.exact_step)] / scale_hz;
         if (power_at_u(exact, x * x) >= level) break;
@@ -527,12 +543,12 @@ Edge edge_of(const Cascade& cascade, const Prepared& exact, double from_hz, doub
 }
 
 // deviation_measured where the sections load each other.
-Deviation loaded_deviation(const Yardstick& y, const Chain& chain, double scale_hz) {
+Deviation loaded_deviation(const Yardstick& y, const Loaded& loaded, double scale_hz) {
     Deviation d;
-    d.cutoff_shift = shift_of(y.cutoff, loaded_edge_hz(y.cutoff, chain, scale_hz));
-    d.f3db_shift = shift_of(y.f3db, loaded_edge_hz(y.f3db, chain, scale_hz));
+    d.cutoff_shift = shift_of(y.cutoff, loaded_edge_hz(y.cutoff, loaded, scale_hz));
+    d.f3db_shift = shift_of(y.f3db, loaded_edge_hz(y.f3db, loaded, scale_hz));
     double numerators[pass_band_points], denominators[pass_band_points];
-    chain_norms(chain, y.pass_band_x.data(), y.pass_band_u.data(), pass_band_points, numerators, denominators);
+    loaded.norms(y.pass_band_x.data(), y.pass_band_u.data(), pass_band_points, numerators, denominators);
     d.pass_band_db = pass_band_db_of(y, numerators, denominators);
     return d;
 }
@@ -580,6 +596,9 @@ Yardstick yardstick_of(const Cascade& exact, double cutoff_hz, const Design& bui
     Yardstick y = yardstick_of(exact, cutoff_hz);
     if (built.opamp.ideal()) return y;
     y.opamp = built.opamp;
+    const auto [low, high] = std::minmax({y.pass_band_x.front(), y.pass_band_x.back(), y.cutoff.x.front(),
+                                          y.cutoff.x.back(), y.f3db.x.front(), y.f3db.x.back()});
+    y.low_x = low, y.high_x = high;
     const CircuitPoles poles = circuit_poles(built, y.figures);
     for (int s = 0; s < built.count; ++s) y.starts[s] = start_of(built.sections[s], built.opamp, poles.sections[s]);
     return y;
@@ -590,21 +609,25 @@ Measured measured(const Yardstick& yardstick, const Build& build) {
     const Cascade& c = build.cascade;
     Measured m;
     std::optional<Chain> chain;
-    if (build.loaded) {
-        chain = chain_of(build);
-        m.deviation = loaded_deviation(yardstick, *chain, c.scale_hz);
-    } else {
-        m.deviation = deviation_measured(yardstick, c);
-    }
+    if (build.loaded) chain = chain_of(build);
+    NearPoles poles[most_sections];
     bool all = true;
     for (int s = 0; s < c.count && all; ++s) {
         const Start& start = yardstick.starts[s];
         std::optional<Followed> f = own_followed(start, c.sections[s].denominator, c.orders[s], c.scale_hz, yardstick.figures[s]);
         if (f && chain) f = loaded_followed(start, f->poles, *chain, c.orders[s], c.scale_hz);
-        if (f) m.sections[s] = f->figures;
+        if (f) m.sections[s] = f->figures, poles[s] = f->poles;
         all = f.has_value();
     }
     if (!all) circuit_figures(build.design, m.sections, yardstick.figures);
+    if (!chain) {
+        m.deviation = deviation_measured(yardstick, c);
+        return m;
+    }
+    // The sections' poles found, the rest of the chain's divides out.
+    std::optional<Factored> factored;
+    if (all) factored = factored_of(*chain, poles, c.orders, yardstick.low_x, yardstick.high_x);
+    m.deviation = loaded_deviation(yardstick, Loaded{*chain, factored}, c.scale_hz);
     return m;
 }
 

@@ -27,6 +27,7 @@ struct Edge {
     double from_hz = 0;
     double level = 0;                          // a power ratio, |H|^2
     std::array<double, edge_steps + 1> hz{};   // the sweep's frequencies, in its order
+    std::array<double, edge_steps + 1> x{}, u{};  // over the design's scale_hz, and squared
     int exact_step = 0;                        // the first of them that the exact design reaches
 };
 
@@ -51,6 +52,7 @@ struct Yardstick {
     // pass band in x, and where the built design's poles are with it, from
     // which each build's are followed.
     std::array<double, pass_band_points> pass_band_x{};
+    double low_x = 0, high_x = 0;  // the least and the greatest x of the pass band and the edges' sweeps
     OpAmp opamp;
     Start starts[most_sections];
 };
