@@ -33,7 +33,7 @@ struct Edge {
 
 // The exact design, prepared for measuring builds against it: made by
 // yardstick_of, then only read, so that any number of threads may measure
-// against one (about 30 kB). Magnitudes are kept as power ratios |H|^2,
+// against one (about 50 kB). Magnitudes are kept as power ratios |H|^2,
 // or as the products of the sections' |N(jx)|^2 and |D(jx)|^2, with x the
 // frequency over the design's table cutoff and u = x^2.
 struct Yardstick {

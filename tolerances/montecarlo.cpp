@@ -21,8 +21,11 @@ double beyond_noise(double change) { return std::abs(change) < 1e-12 ? 0.0 : cha
 constexpr int most_figures = 2 * most_sections + 3;
 
 // A build measured takes about three times as long as its share of the
-// figures' percentiles.
-constexpr double measure_weight = 3, percentile_weight = 1;
+// figures' percentiles; with an op-amp about one and a half times as long
+// again, and where the sections load each other six times.
+constexpr double percentile_weight = 1;
+
+double measure_weight(const OpAmp& opamp) { return opamp.ideal() ? 3 : loads(opamp) ? 18 : 4.5; }
 
 // What the builds give, every figure a change from the exact design: each
 // section's f0 and Q, then the cutoff, the -3 dB point and the pass band, a
@@ -103,11 +106,12 @@ MonteCarlo run_monte_carlo(const Design& exact, const Design& built, const Trial
     const Yardstick yardstick = yardstick_of(cascade_of(exact), exact.cutoff_hz, built);
     Outcomes o(static_cast<std::size_t>(trials.count), built.count);
     const unsigned threads = threads_of(trials);
-    Steps steps(progress, measure_weight + percentile_weight);
+    const double measure = measure_weight(built.opamp);
+    Steps steps(progress, measure + percentile_weight);
     for_each_block(
         o.trials, threads,
         [&](std::size_t first, std::size_t end) { measure_trials(yardstick, built, trials, limits, o, first, end); },
-        steps.next(measure_weight));
+        steps.next(measure));
     Percentiles spreads[most_figures];
     for_each_block(
         static_cast<std::size_t>(o.figures), threads,
