@@ -198,6 +198,12 @@ Terms<3> three_pole_terms(const Section& s, const OpAmpTerms& o) {
     return t;
 }
 
+// Without an output resistance: a0 + beta k1 over the divisor.
+template <int N>
+TransferFunction own_of(const Terms<N>& t, const OpAmpTerms& o) {
+    return {polynomial(t.divisor_ideal), polynomial(t.a0 + o.beta * t.k1)};
+}
+
 ChainMatrix chain_with(const Section& section, const OpAmpModel& opamp) {
     const OpAmpTerms o = terms_of(section, opamp);
     if (section.order == 3) return chain_of(three_pole_terms(section, o), o);
@@ -303,8 +309,13 @@ TransferFunction transfer_function(const Section& section, const OpAmp& opamp) {
 
 TransferFunction transfer_function(const Section& section, const OpAmpModel& opamp) {
     if (opamp.ideal) return transfer_function(section);
-    const ChainMatrix m = chain_with(section, opamp);
-    return {m.divisor, m.a};
+    if (opamp.output_resistance_ohm != 0) {
+        const ChainMatrix m = chain_with(section, opamp);
+        return {m.divisor, m.a};
+    }
+    const OpAmpTerms o = terms_of(section, opamp);
+    if (section.order == 3) return own_of(three_pole_terms(section, o), o);
+    return own_of(two_pole_terms(section, o), o);
 }
 
 ChainMatrix chain_matrix(const Section& section, const OpAmp& opamp) { return chain_with(section, model_of(opamp)); }

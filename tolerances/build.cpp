@@ -15,6 +15,7 @@ Build build_of(const Design& design) {
     c.scale_hz = design.count > 0 ? design.sections[0].scale_hz : design.cutoff_hz;
     b.loaded = loads(design.opamp);
     const OpAmpModel opamp = model_of(design.opamp);
+    if (b.loaded) b.chains.emplace();
     for (int i = 0; i < c.count; ++i) {
         const Section& s = design.sections[i];
         c.orders[i] = s.order;
@@ -22,8 +23,8 @@ Build build_of(const Design& design) {
             c.sections[i] = transfer_function(s, opamp);
             continue;
         }
-        b.chains[i] = chain_matrix(s, opamp);
-        c.sections[i] = {b.chains[i].divisor, b.chains[i].a};
+        const ChainMatrix& m = (*b.chains)[static_cast<std::size_t>(i)] = chain_matrix(s, opamp);
+        c.sections[i] = {m.divisor, m.a};
     }
     return b;
 }

@@ -2,6 +2,9 @@
 // polynomials with the op-amp it is built with.
 #pragma once
 
+#include <array>
+#include <optional>
+
 #include "analysis/response.h"
 
 namespace quelvane {
@@ -15,9 +18,7 @@ struct Build {
     Design design;
     Cascade cascade;
     bool loaded = false;
-    ChainMatrix chains[most_sections];  // left unset unless loaded
-
-    Build() {}
+    std::optional<std::array<ChainMatrix, most_sections>> chains;  // where loaded
 };
 
 // With an ideal op-amp the cascade is cascade_of(design), to the bit.

@@ -175,7 +175,7 @@ Chain chain_of(const Build& build) {
     chain.count = build.cascade.count;
     for (int s = 0; s < chain.count; ++s) {
         Chain::Section& out = chain.sections[s];
-        const ChainMatrix& m = build.chains[s];
+        const ChainMatrix& m = (*build.chains)[static_cast<std::size_t>(s)];
         out.matrix = m;
         const Polynomial* entries[5] = {&m.a, &m.b, &m.c, &m.d, &m.divisor};
         EvenOdd* forms[5] = {&out.a, &out.b, &out.c, &out.d, &out.divisor};

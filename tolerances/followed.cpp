@@ -45,6 +45,24 @@ bool newton_root(const Polynomial& d, Complex& x) {
     return false;
 }
 
+// A far real root of d, the op-amp's, by Newton's method from x: it moves
+// a little with the parts, and two or three steps take it to the last
+// bits.
+bool far_root(const Polynomial& d, double& x) {
+    for (int i = 0; i < 30; ++i) {
+        double value = d.c[d.degree], slope = 0;
+        for (int j = d.degree - 1; j >= 0; --j) {
+            slope = slope * x + value;
+            value = value * x + d.c[j];
+        }
+        if (slope == 0.0 || !std::isfinite(value)) return false;
+        const double change = value / slope;
+        x -= change;
+        if (std::abs(change) <= 1e-8 * std::abs(x)) return true;
+    }
+    return false;
+}
+
 // d / (x - r), from the constant term up: stable for a root larger than
 // the others, as the op-amp's are.
 Polynomial without_root(const Polynomial& d, double r) {
@@ -106,8 +124,12 @@ std::optional<Polynomial> without_fars(const Start& start, const Polynomial& d) 
         return without_pair(d, 2 * far.real(), std::norm(far));
     }
     for (int i = 0; i < start.fars; ++i) {
-        double far = start.far[i].real();
-        if (!newton_root(rest, far) || std::abs(far - start.far[i].real()) > 0.5 * std::abs(start.far[i].real()))
+        // The op-amp's own pole alone beside the section's: from the sum
+        // of all the roots, less the section's where they were.
+        const double near_sum = start.own.sum + (d.degree == 4 ? start.own.real : 0);
+        const double from = start.fars == 1 ? -d.c[d.degree - 1] / d.c[d.degree] - near_sum : start.far[i].real();
+        double far = from;
+        if (!far_root(rest, far) || std::abs(far - start.far[i].real()) > 0.5 * std::abs(start.far[i].real()))
             return std::nullopt;
         rest = without_root(rest, far);
     }

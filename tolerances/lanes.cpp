@@ -214,7 +214,7 @@ Lanes lanes_of(const Build& design) {
     l.count = design.cascade.count;
     l.chained = true;
     for (int s = 0; s < l.count; ++s) {
-        const ChainMatrix& m = design.chains[s];
+        const ChainMatrix& m = (*design.chains)[static_cast<std::size_t>(s)];
         const Polynomial* entries[5] = {&m.a, &m.b, &m.c, &m.d, &m.divisor};
         for (int e = 0; e < 5; ++e) {
             const int degree = entries[e]->degree;
