@@ -34,11 +34,14 @@ Long times(const Polynomial& p, const Long& q) {
     return product;
 }
 
-Long plus(const Long& a, const Long& b) {
-    Long sum;
-    sum.degree = std::max(a.degree, b.degree);
-    for (int i = 0; i <= sum.degree; ++i) sum.c[i] = a.c[i] + b.c[i];
-    return sum;
+// a p + b q, with its coefficients beyond its degree left as they were (0).
+void set_sum(const Polynomial& a, const Long& p, const Polynomial& b, const Long& q, Long& out) {
+    out.degree = std::min(std::max(a.degree + p.degree, b.degree + q.degree), most_degree);
+    std::fill_n(out.c, out.degree + 1, 0.0);
+    for (int i = 0; i <= a.degree; ++i)
+        for (int j = 0; j <= p.degree && i + j <= most_degree; ++j) out.c[i + j] += a.c[i] * p.c[j];
+    for (int i = 0; i <= b.degree; ++i)
+        for (int j = 0; j <= q.degree && i + j <= most_degree; ++j) out.c[i + j] += b.c[i] * q.c[j];
 }
 
 // The first entry of the chain's product, as chain_determinant evaluates
@@ -47,14 +50,18 @@ Long plus(const Long& a, const Long& b) {
 Long determinant(const Chain& chain) {
     const int last = chain.count - 1;
     const auto& at = [&](int s) -> const ChainMatrix& { return chain.sections[s].matrix; };
-    Long v0 = long_of(at(last).a), v1 = long_of(at(last).c);
+    Long v[2][2];  // (v0, v1), then the next
+    v[0][0] = long_of(at(last).a), v[0][1] = long_of(at(last).c);
+    int now = 0;
     for (int s = last - 1; s >= 0; --s) {
-        const Long next = plus(times(at(s).a, v0), times(at(s).b, v1));
-        if (s > 0) v1 = plus(times(at(s).c, v0), times(at(s).d, v1));
-        v0 = next;
+        const Long *v0 = &v[now][0], *v1 = &v[now][1];
+        set_sum(at(s).a, *v0, at(s).b, *v1, v[1 - now][0]);
+        if (s > 0) set_sum(at(s).c, *v0, at(s).d, *v1, v[1 - now][1]);
+        now = 1 - now;
     }
-    while (v0.degree > 0 && v0.c[v0.degree] == 0.0) --v0.degree;
-    return v0;
+    Long d = v[now][0];
+    while (d.degree > 0 && d.c[d.degree] == 0.0) --d.degree;
+    return d;
 }
 
 // A section's near poles as a monic polynomial: positive coefficients,
@@ -100,11 +107,18 @@ QUELVANE_VECTOR_CLONES void chunk_norms(const Factored& f, const double* u, int 
     multiply_far(f, u, count, denominators);
 }
 
-// Whether the factored magnitude is the chain's at x, to well within the
-// figures' needs.
-bool agrees(const Factored& f, const Chain& chain, double x) {
-    const double factored = factored_power(f, x), chained = chain_power(chain, x);
-    return std::abs(factored - chained) <= 1e-11 * chained;
+// Whether the factored magnitude is the chain's at each x, to well within
+// the figures' needs.
+bool agrees(const Factored& f, const Chain& chain, const double (&x)[3]) {
+    double u[3], numerators[2][3], denominators[2][3];
+    for (int i = 0; i < 3; ++i) u[i] = x[i] * x[i];
+    factored_norms(f, x, u, 3, numerators[0], denominators[0]);
+    chain_norms(chain, x, u, 3, numerators[1], denominators[1]);
+    for (int i = 0; i < 3; ++i) {
+        const double factored = numerators[0][i] / denominators[0][i], chained = numerators[1][i] / denominators[1][i];
+        if (!(std::abs(factored - chained) <= 1e-11 * chained)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -134,8 +148,7 @@ std::optional<Factored> factored_of(const Chain& chain, const NearPoles poles[],
     f.far_degree = far.degree;
     for (int m = 0; 2 * m <= far.degree; ++m) f.far_even[m] = m % 2 == 0 ? far.c[2 * m] : -far.c[2 * m];
     for (int m = 0; 2 * m + 1 <= far.degree; ++m) f.far_odd[m] = m % 2 == 0 ? far.c[2 * m + 1] : -far.c[2 * m + 1];
-    for (const double x : {low_x, 1.0, high_x})
-        if (!agrees(f, chain, x)) return std::nullopt;
+    if (!agrees(f, chain, {low_x, 1.0, high_x})) return std::nullopt;
     return f;
 }
 

@@ -154,9 +154,10 @@ Complex product(Complex a, Complex b) {
 }
 
 // Newton's method on the chain's determinant from x; whether it settled
-// within 30 steps to a step of a ten-millionth of x, after which the root
-// is good to about 1e-14 (the steps shrink as their squares): a build's
-// poles are predicted that near, and one step takes them there.
+// within 30 steps to a step of a ten-millionth of x's real part, after
+// which the root is good to about 1e-14 of it (the steps shrink as their
+// squares), and a high Q pair's Q too: a build's poles are predicted about
+// that near, and a step or two takes them there.
 bool settled_root(const Chain& chain, Complex& x, const Complex* known = nullptr) {
     for (int i = 0; i < 30; ++i) {
         const Evaluated e = chain_determinant(chain, x);
@@ -166,7 +167,7 @@ bool settled_root(const Chain& chain, Complex& x, const Complex* known = nullptr
         const Complex change = reciprocal(l);
         if (!std::isfinite(change.real()) || !std::isfinite(change.imag())) return false;
         x -= change;
-        if (magnitude(change) <= 1e-7 * magnitude(x)) return true;
+        if (magnitude(change) <= 1e-7 * std::abs(x.real())) return true;
     }
     return false;
 }
