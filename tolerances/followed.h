@@ -1,7 +1,7 @@
-// Each build's section figures with its op-amp: its poles followed from
-// where they are in the built design with the op-amp, by Newton's method
-// on the build's own polynomials, which its parts have moved them a little
-// from there. All in x, the frequency over the design's scale_hz.
+// Each build's section figures with its op-amp: its poles followed by
+// Newton's method on the build's own polynomials from where they are in the
+// built design with the op-amp, from which its parts move them a little.
+// All in x, the frequency over the design's scale_hz.
 #pragma once
 
 #include <optional>
