@@ -394,12 +394,64 @@ struct Loaded {
     double power(double x) const { return factored ? factored_power(*factored, x) : chain_power(chain, x); }
 };
 
+// sum |c_m| u^m over the coefficients.
+double bound_at(const double* c, int count, double u) {
+    double sum = 0;
+    for (int m = count - 1; m >= 0; --m) sum = sum * u + std::abs(c[m]);
+    return sum;
+}
+
+// A bound of a low-pass build's factored |H|^2 over the near poles' part,
+// 1 / prod |near(jx)|^2, from the sweep's start down: the divisors' norms
+// at most, the far poles' at least, what their coefficients allow. None
+// where the far poles' is not bounded away from 0.
+std::optional<double> rest_bound(const Factored& f, double u) {
+    double numerators = 1;
+    for (int s = 0; s < f.count; ++s) {
+        const EvenOdd& d = f.numerators[s];
+        const double e = bound_at(d.even, d.degree / 2 + 1, u), o = bound_at(d.odd, (d.degree + 1) / 2, u);
+        numerators *= e * e + u * (o * o);
+    }
+    // e(u) = f0 - f2 u + ...: at least f0 less every other term.
+    const double least = f.far_even[0] - u * bound_at(f.far_even + 1, f.far_degree / 2, u);
+    if (!(least > 0)) return std::nullopt;
+    // A part in 10^12 for the rounding of either.
+    return numerators / (least * least) * (1 + 1e-12);
+}
+
+// The first point of a low-pass sweep that reaches the level, from where
+// the near poles' part times rest_bound first reaches it: every point
+// before fails, and the near part rises monotonically as far as
+// monotone_points tells, so that a search finds that point.
+int first_possible(const Edge& e, const Factored& f, bool lowpass, double scale_hz) {
+    if (!lowpass) return 0;
+    const std::optional<double> rest = rest_bound(f, e.u[0]);
+    if (!rest) return 0;
+    NormForm near[most_sections];
+    double beyond = -infinity;
+    for (int s = 0; s < f.count; ++s) {
+        const EvenOdd& n = f.near[s];
+        near[s] = {{n.even[0], n.even[1], n.even[2], n.even[3]}, {n.odd[0], n.odd[1], n.odd[2]}, n.degree};
+        beyond = std::max(beyond, rises_beyond(near[s], false));
+    }
+    const int monotone = monotone_points(e, beyond, lowpass, scale_hz);
+    if (monotone == 0) return 0;
+    const auto at = [&](int i) {
+        double norms = 1;
+        for (int s = 0; s < f.count; ++s) norms *= norm(near[s], e.u[static_cast<std::size_t>(i)]);
+        return *rest / norms - e.level;
+    };
+    return galloped(at, monotone, std::clamp(e.exact_step, 0, monotone - 1)).first;
+}
+
 // Where the sections load each other nothing is known of where the
-// magnitude rises: the sweep's points from the start, a chunk at a time.
-std::optional<double> loaded_edge_hz(const Edge& e, const Loaded& loaded, double scale_hz) {
+// magnitude rises: the sweep's points from the start, a chunk at a time,
+// or from where a low-pass build's first could be.
+std::optional<double> loaded_edge_hz(const Edge& e, const Loaded& loaded, bool lowpass, double scale_hz) {
     constexpr int chunk = 16;
     Reached r{edge_steps, 0, 0};
-    for (int first = 0; first < edge_steps && r.first == edge_steps; first += chunk) {
+    const int from = loaded.factored ? std::max(first_possible(e, *loaded.factored, lowpass, scale_hz) - 1, 0) : 0;
+    for (int first = from; first < edge_steps && r.first == edge_steps; first += chunk) {
         const int count = std::min(chunk, edge_steps - first);
         double numerators[chunk], denominators[chunk];
         const std::size_t at = static_cast<std::size_t>(first);
@@ -491,8 +543,9 @@ Edge edge_of(const Cascade& cascade, const Prepared& exact, double from_hz, doub
 // deviation_measured where the sections load each other.
 Deviation loaded_deviation(const Yardstick& y, const Loaded& loaded, double scale_hz) {
     Deviation d;
-    d.cutoff_shift = shift_of(y.cutoff, loaded_edge_hz(y.cutoff, loaded, scale_hz));
-    d.f3db_shift = shift_of(y.f3db, loaded_edge_hz(y.f3db, loaded, scale_hz));
+    const bool low = y.exact.lowpass;
+    d.cutoff_shift = shift_of(y.cutoff, loaded_edge_hz(y.cutoff, loaded, low, scale_hz));
+    d.f3db_shift = shift_of(y.f3db, loaded_edge_hz(y.f3db, loaded, low, scale_hz));
     double numerators[pass_band_points], denominators[pass_band_points];
     loaded.norms(y.pass_band_x.data(), y.pass_band_u.data(), pass_band_points, numerators, denominators);
     d.pass_band_db = pass_band_db_of(y, numerators, denominators);
