@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/circuit_poles.h"
 #include "analysis/cutoff.h"
 
 namespace quelvane {
@@ -70,9 +71,22 @@ Analysis analysed(const Design& built, const Design* exact, const AnalysisNeeds&
         f = section_figures(built.sections[i], exact != nullptr ? &exact->sections[i] : nullptr);
         if (f.gbw_hz > a.largest_gbw_hz) a.largest_gbw_hz = f.gbw_hz, a.largest_gbw_section = i + 1;
     }
+    // With a real op-amp the sections' own figures are the whole circuit's.
+    if (!built.opamp.ideal()) {
+        Figures references[most_sections], with_opamp[most_sections];
+        for (int i = 0; i < built.count; ++i) references[i] = a.sections[i].ideal;
+        circuit_figures(built, with_opamp, references);
+        for (int i = 0; i < built.count; ++i) a.sections[i].built = with_opamp[i];
+    }
     if (needs.sensitivities) {
-        for (int i = 0; i < built.count; ++i)
-            sensitivities_of(built.sections[i], a.sections[i].sensitivity, a.compared ? &a.sections[i].ideal : nullptr);
+        Figures references[most_sections];
+        for (int i = 0; i < built.count; ++i) references[i] = a.sections[i].ideal;
+        if (built.opamp.ideal()) {
+            for (int i = 0; i < built.count; ++i)
+                sensitivities_of(built.sections[i], a.sections[i].sensitivity, a.compared ? &references[i] : nullptr);
+        } else {
+            for (int i = 0; i < built.count; ++i) sensitivities_with_opamp(built, i, a.sections[i].sensitivity, references);
+        }
         a.most_sensitive = most_sensitive(built, a, needs.resistor_tolerance, needs.capacitor_tolerance);
     }
     if (!needs.filter) return a;

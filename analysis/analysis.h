@@ -4,6 +4,7 @@
 // the whole filter.
 #pragma once
 
+#include "analysis/deviation.h"
 #include "analysis/response.h"
 #include "analysis/sensitivity.h"
 #include "filter/design.h"

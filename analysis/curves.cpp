@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analysis/delay.h"
+#include "analysis/model.h"
 #include "numeric/elementary.h"
 
 namespace quelvane {
@@ -41,17 +42,26 @@ void add_peak(std::vector<CurvePoint>& points, const Grid& drawn, double peak_hz
         if (k % drawn.pieces != 0 && k > 0) points.push_back(drawn.piece(k));
 }
 
-std::vector<CurvePoint> points_of(const Cascade cascades[2], int count, double cutoff_hz, int per_decade,
-                                  bool with_peaks) {
-    const std::vector<double> sweep = sweep_of(cutoff_hz, per_decade);
+// The sweep's points: the steps of a decade from its first, the last one
+// where the sweep ends, which for a span given may lie between two steps.
+std::vector<CurvePoint> sweep_points(const std::vector<double>& sweep, int per_decade) {
     std::vector<CurvePoint> points;
-    points.reserve(sweep.size() + (with_peaks ? 256 : 0));
-    for (std::size_t i = 0; i < sweep.size(); ++i) points.push_back({sweep[i], static_cast<double>(i), true});
+    points.reserve(sweep.size());
+    for (std::size_t i = 0; i + 1 < sweep.size(); ++i) points.push_back({sweep[i], static_cast<double>(i), true});
+    const double last = math::log10(sweep.back() / sweep.front()) * per_decade;
+    points.push_back({sweep.back(), std::abs(last - static_cast<double>(sweep.size() - 1)) < 1e-6 ? static_cast<double>(sweep.size() - 1) : last, true});
+    return points;
+}
+
+std::vector<CurvePoint> points_of(const Model* models[2], int count, const std::vector<double>& sweep, int per_decade,
+                                  bool with_peaks) {
+    std::vector<CurvePoint> points = sweep_points(sweep, per_decade);
     if (!with_peaks) return points;
     const Grid searched(sweep.front(), per_decade, searched_per_decade), drawn(sweep.front(), per_decade, drawn_per_decade);
-    const int steps = 4 * per_decade;
+    const double steps = points.back().step;
+    const int scanned = static_cast<int>(std::ceil(steps - 1e-9)) * searched.pieces;
     for (int c = 0; c < count; ++c)
-        for (double peak : delay_peaks(cascades[c], sweep.front(), per_decade * searched.pieces, steps * searched.pieces))
+        for (double peak : delay_peaks(*models[c], sweep.front(), per_decade * searched.pieces, scanned))
             add_peak(points, drawn, peak);
     // The built and the ideal curve may peak between the same two points;
     // none beyond the last.
@@ -63,19 +73,39 @@ std::vector<CurvePoint> points_of(const Cascade cascades[2], int count, double c
     return points;
 }
 
+// A low-pass design's response with a real op-amp rebounds toward its GBW,
+// where the signal passes by the feedback part and the output resistance:
+// the sweep goes on to there.
 }  // namespace
 
-Curves curves_of(const Design& built, const Design* ideal, int per_decade, bool with_peaks) {
-    const Cascade cascades[2] = {cascade_of(built), ideal != nullptr ? cascade_of(*ideal) : Cascade{}};
+int sweep_decades_above(const Design& built) {
+    int decades = 2;
+    if (built.kind == Kind::lowpass && !built.opamp.ideal()) {
+        double top = built.cutoff_hz * 100;
+        for (; top < built.opamp.gbw_hz; top *= 10) ++decades;
+    }
+    return decades;
+}
+
+std::vector<double> sweep_for(const Design& built, int per_decade, Span span) {
+    if (span.given()) return sweep_between(span.low_hz, span.high_hz, per_decade);
+    return sweep_of(built.cutoff_hz, per_decade, sweep_decades_above(built));
+}
+
+Curves curves_of(const Design& built, const Design* ideal, int per_decade, bool with_peaks, Span span) {
+    const Model built_model(built);
+    const std::optional<Model> ideal_model = ideal != nullptr ? std::optional<Model>(Model(*ideal)) : std::nullopt;
+    const Model* models[2] = {&built_model, ideal_model ? &*ideal_model : nullptr};
     const int count = ideal != nullptr ? 2 : 1;
     Curves curves;
-    curves.points = points_of(cascades, count, built.cutoff_hz, per_decade, with_peaks);
-    curves.steps = 4 * per_decade;
-    for (int c = 0; c < count; ++c) {
-        std::vector<Response>& responses = c == 0 ? curves.built : curves.ideal;
-        responses.reserve(curves.points.size());
-        for (const CurvePoint& p : curves.points) responses.push_back(response_at(cascades[c], p.hz));
-    }
+    const std::vector<double> sweep = sweep_for(built, per_decade, span);
+    curves.points = points_of(models, count, sweep, per_decade, with_peaks);
+    curves.steps = sweep_points(sweep, per_decade).back().step;
+    std::vector<double> hz;
+    hz.reserve(curves.points.size());
+    for (const CurvePoint& p : curves.points) hz.push_back(p.hz);
+    curves.built = built_model.responses_at(hz);
+    if (ideal_model) curves.ideal = ideal_model->responses_at(hz);
     return curves;
 }
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "analysis/limits.h"
 #include "filter/design.h"
 
 namespace quelvane {
@@ -23,5 +24,17 @@ double table_cutoff_for(const NormalizedRow& row, Kind kind, double hz);
 // the table's, scaled for one at the -3 dB point, the cutoff given kept in
 // given_hz. None where the scaled cutoff is no ordinary float.
 std::optional<Requirements> placed(Requirements asked, const NormalizedRow& row);
+
+// The table cutoff that puts the pass-band edge where the row's response is
+// attenuated exactly the pass band's most, for a family without a ripple
+// (whose response falls all the way); none where it never falls that far
+// within four decades of it. Rounded to single precision away from the
+// edge, so that the design keeps to the pass band.
+std::optional<float> cutoff_for_passband(const NormalizedRow& row, Kind kind, const Passband& pass);
+
+// The requirements with their table cutoff placed by the pass band: a
+// rippled family's ripple edge on the pass-band edge, another family's
+// response attenuated there by exactly the most allowed.
+std::optional<Requirements> placed_by_passband(Requirements asked, const NormalizedRow& row, const Passband& pass);
 
 }  // namespace quelvane

@@ -4,14 +4,14 @@
 
 #include <vector>
 
-#include "analysis/response.h"
+#include "analysis/model.h"
 
 namespace quelvane {
 
 // The frequencies of the group delay's peaks among count steps of a
 // logarithmic scan from low_hz, per_decade steps a decade: each local
 // greatest value of the scan, refined between its neighbours.
-std::vector<double> delay_peaks(const Cascade& cascade, double low_hz, int per_decade, int count);
+std::vector<double> delay_peaks(const Model& model, double low_hz, int per_decade, int count);
 
 // The largest group delay of the design, within far less than 1 %.
 double peak_group_delay(const Design& design);

@@ -26,16 +26,26 @@ constexpr double degrees_per_radian = 180 / std::numbers::pi;
 
 }  // namespace
 
-std::vector<double> sweep_of(double cutoff_hz, int per_decade) {
+std::vector<double> sweep_of(double cutoff_hz, int per_decade, int decades_above) {
     const double step = root_of_ten(per_decade);
+    const int decades = 2 + decades_above;
     std::vector<double> sweep;
-    sweep.reserve(static_cast<std::size_t>(4 * per_decade + 1));
+    sweep.reserve(static_cast<std::size_t>(decades * per_decade + 1));
     // Whole decades exactly, the steps between them by multiplication.
     double decade = cutoff_hz / 100;
-    for (int d = 0; d <= 4; ++d, decade *= 10) {
+    for (int d = 0; d <= decades; ++d, decade *= 10) {
         double hz = decade;
-        for (int s = 0; s < (d < 4 ? per_decade : 1); ++s, hz *= step) sweep.push_back(hz);
+        for (int s = 0; s < (d < decades ? per_decade : 1); ++s, hz *= step) sweep.push_back(hz);
     }
+    return sweep;
+}
+
+std::vector<double> sweep_between(double low_hz, double high_hz, int per_decade) {
+    std::vector<double> sweep;
+    // A step short of the end by less than a millionth of one is the end.
+    const double steps = math::log10(high_hz / low_hz) * per_decade - 1e-6;
+    for (int k = 0; k < steps; ++k) sweep.push_back(low_hz * math::pow(10.0, static_cast<double>(k) / per_decade));
+    sweep.push_back(high_hz);
     return sweep;
 }
 
@@ -91,9 +101,8 @@ double power_at(const Cascade& c, double hz) {
 // A fine sweep finds the step, halving finds the point: by arithmetic and
 // square roots alone, so that it is the same to the last digit wherever the
 // program runs.
-std::optional<double> edge_at(const Cascade& cascade, double level, double from_hz) {
-    const bool low = cascade.lowpass;
-    const auto passes = [&](double hz) { return power_at(cascade, hz) >= level; };
+std::optional<double> edge_search(bool low, double level, double from_hz, const std::function<double(double)>& power) {
+    const auto passes = [&](double hz) { return power(hz) >= level; };
     // From a decade inside the stop band toward the pass band.
     constexpr int per_decade = 200;
     const double factor = root_of_ten(per_decade);
@@ -112,6 +121,10 @@ std::optional<double> edge_at(const Cascade& cascade, double level, double from_
     return std::sqrt(inner * outer);
 }
 
+std::optional<double> edge_at(const Cascade& cascade, double level, double from_hz) {
+    return edge_search(cascade.lowpass, level, from_hz, [&](double hz) { return power_at(cascade, hz); });
+}
+
 double delay_at(const Cascade& c, double hz) {
     const Complex x(0, hz / c.scale_hz);
     double delay = 0;
@@ -120,24 +133,6 @@ double delay_at(const Cascade& c, double hz) {
         delay += (slope.real() * d.real() + slope.imag() * d.imag()) / std::norm(d);
     }
     return delay / (2 * std::numbers::pi * c.scale_hz);
-}
-
-Deviation deviation_of(const Design& built, const Design& ideal) {
-    const Cascade b = cascade_of(built), i = cascade_of(ideal);
-    const double fc = ideal.cutoff_hz;
-    const double ideal_f3db_hz = edge_at(i, half_power, fc).value_or(fc);
-    const auto shift = [](std::optional<double> edge, double from) -> std::optional<double> {
-        if (!edge) return std::nullopt;
-        return *edge / from - 1;
-    };
-    Deviation d;
-    d.f3db_shift = shift(edge_at(b, half_power, ideal_f3db_hz), ideal_f3db_hz);
-    d.cutoff_shift = shift(edge_at(b, power_at(i, fc), fc), fc);
-    double hz[pass_band_points];
-    pass_band_hz(fc, built.kind, hz);
-    for (double f : hz)
-        d.pass_band_db = std::max(d.pass_band_db, std::abs(response_at(b, f, false).magnitude_db - response_at(i, f, false).magnitude_db));
-    return d;
 }
 
 void pass_band_hz(double cutoff_hz, Kind kind, double hz[pass_band_points]) {

@@ -2,6 +2,7 @@
 // delay, from each section's own transfer function.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,8 +34,12 @@ Response response_at(const Cascade& cascade, double hz, bool with_phase = true);
 constexpr int default_points_per_decade = 50;
 
 // The sweep's frequencies: per_decade points a decade, from two decades
-// below the cutoff to two above, both ends included.
-std::vector<double> sweep_of(double cutoff_hz, int per_decade = default_points_per_decade);
+// below the cutoff to decades_above above it, both ends included.
+std::vector<double> sweep_of(double cutoff_hz, int per_decade = default_points_per_decade, int decades_above = 2);
+
+// From low_hz by steps of per_decade a decade, the last point high_hz
+// itself, however near the step before it.
+std::vector<double> sweep_between(double low_hz, double high_hz, int per_decade);
 
 // The power gain, |H| squared: what the magnitude is without a logarithm.
 double power_at(const Cascade& cascade, double hz);
@@ -45,24 +50,15 @@ double power_at(const Cascade& cascade, double hz);
 // when it does not reach it there.
 std::optional<double> edge_at(const Cascade& cascade, double level, double from_hz);
 
+// The same search of any power gain.
+std::optional<double> edge_search(bool lowpass, double level, double from_hz, const std::function<double(double)>& power);
+
 // Half the power of the sections' unity gain: the -3 dB level.
 constexpr double half_power = 0.5;
 
 // The group delay alone, as response_at has it, for a search.
 double delay_at(const Cascade& cascade, double hz);
 
-// How far other parts move the built filter from the ideal one: the shift
-// of its -3 dB point, the shift of the frequency where the magnitude falls
-// to the level the ideal one has at the cutoff (none where the built one
-// never climbs back to it), and the largest difference of the magnitudes
-// across the pass band.
-struct Deviation {
-    std::optional<double> f3db_shift = 0.0;    // a fraction: 0.01 is 1 % higher
-    std::optional<double> cutoff_shift = 0.0;
-    double pass_band_db = 0;
-};
-
-Deviation deviation_of(const Design& built, const Design& ideal);
 
 // The points the pass band is compared at: three decades inside it up to
 // the cutoff, finely.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "analysis/circuit_poles.h"
 #include "filter/denominator.h"
 #include "numeric/elementary.h"
 #include "numeric/logarithm.h"
@@ -35,29 +36,44 @@ Figures pair_of(const Section& section, const Figures* reference) {
     return f;
 }
 
-}  // namespace
-
-void sensitivities_of(const Section& section, Sensitivity out[6], const Figures* reference) {
-    // Central differences on the logarithm at two steps, extrapolated
-    // (Richardson): the error falls as the fourth power of the step, and the
-    // step stays far above the poles' own rounding.
+// Central differences on the logarithm at two steps, extrapolated
+// (Richardson): the error falls as the fourth power of the step, and the
+// step stays far above the poles' own rounding. figures(i, factor) is the
+// pair's figures with part i times factor.
+template <class FiguresWith>
+void extrapolated(int parts, const FiguresWith& figures, Sensitivity out[6]) {
     constexpr double step = 1e-5;
     const auto difference = [&](int i, double h) {
         const double up = 1 + h, down = 1 / up, span = 2 * math::log(up);
-        const Figures high = pair_of(with_part_scaled(section, i, up), reference);
-        const Figures low = pair_of(with_part_scaled(section, i, down), reference);
+        const Figures high = figures(i, up), low = figures(i, down);
         return Sensitivity{(math::log(high.f0_hz) - math::log(low.f0_hz)) / span, (math::log(high.q) - math::log(low.q)) / span};
     };
-    for (int i = 0; i < 2 * section.order; ++i) {
+    for (int i = 0; i < parts; ++i) {
         const Sensitivity fine = difference(i, step), coarse = difference(i, 2 * step);
         out[i].f0 = to_a_millionth((4 * fine.f0 - coarse.f0) / 3);
         out[i].q = to_a_millionth((4 * fine.q - coarse.q) / 3);
     }
 }
 
-}  // namespace quelvane
+}  // namespace
 
-namespace quelvane {
+void sensitivities_of(const Section& section, Sensitivity out[6], const Figures* reference) {
+    extrapolated(
+        2 * section.order, [&](int i, double factor) { return pair_of(with_part_scaled(section, i, factor), reference); }, out);
+}
+
+void sensitivities_with_opamp(const Design& design, int section, Sensitivity out[6], const Figures* references) {
+    extrapolated(
+        2 * design.sections[section].order,
+        [&](int i, double factor) {
+            Design changed = design;
+            changed.sections[section] = with_part_scaled(design.sections[section], i, factor);
+            Figures figures[most_sections];
+            circuit_figures(changed, figures, references);
+            return figures[section];
+        },
+        out);
+}
 
 namespace {
 

@@ -2,7 +2,7 @@
 // S = d ln y / d ln x, at the parts as built.
 #pragma once
 
-#include "filter/section.h"
+#include "filter/design.h"
 
 namespace quelvane {
 
@@ -14,6 +14,11 @@ struct Sensitivity {
 // section's f0 and Q are those of its pole pair; reference tells its poles
 // apart as figures_of does.
 void sensitivities_of(const Section& section, Sensitivity out[6], const Figures* reference = nullptr);
+
+// The same of section `section` of the design with its real op-amp: the
+// whole circuit's figures of that section as each of its parts moves,
+// references telling each section's poles apart.
+void sensitivities_with_opamp(const Design& design, int section, Sensitivity out[6], const Figures* references);
 
 // How the section's gain moves, in dB, at each of the count frequencies hz
 // for a relative change of its f0 and of its Q (its real pole held):

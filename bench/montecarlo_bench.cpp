@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/deviation.h"
 #include "analysis/response.h"
 #include "tolerances/draw.h"
 #include "tolerances/measure.h"

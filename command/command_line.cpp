@@ -39,9 +39,15 @@ Study study_of(const Request& request) {
     s.asked = request.asked;
     s.order_given = request.order_given;
     s.choice = request.choice;
+    s.opamp = request.opamp;
+    s.compensate = request.compensate;
+    s.noise = request.noise;
+    s.opamp_swing_v = request.opamp_swing_v;
     s.limits = request.limits;
     s.trials = request.trials;
     s.points_per_decade = request.points_per_decade;
+    s.step_points = request.step_points;
+    if (request.plot_range_given) s.plot_span = {request.plot_low_hz, request.plot_high_hz};
     s.needs = format_entry(request.format).needs;
     if (!request.plot.empty()) s.needs = s.needs | plot_needs();
     return s;
@@ -92,6 +98,21 @@ void tell_stopband_missed(const Request& request, const Result& r) {
          utf8_of(quantity(stop.hz, U"Hz")) + ", less than the " + figure_text(stop.db) + " dB asked\n");
 }
 
+// The same of the pass band, and of a design whose parts keep it wherever
+// its cutoff is moved.
+void tell_passband_missed(const Request& request, const Result& r) {
+    const Passband& pass = request.limits.passband;
+    if (!pass.given || r.passband_met()) return;
+    const std::string edge = utf8_of(quantity(pass.hz, U"Hz"));
+    if (r.passband_missed_by_parts)
+        tell("quelvane: warning: no cutoff near the pass band's lets these parts keep it: the design as built is " +
+             figure_text(r.passband_reached_db) + " dB down by " + edge + ", more than the " + figure_text(pass.db) +
+             " dB allowed\n");
+    else
+        tell("quelvane: warning: the design as built is " + figure_text(r.passband_reached_db) + " dB down by " + edge +
+             ", more than the " + figure_text(pass.db) + " dB allowed\n");
+}
+
 // The exit status: 1 when the plot could not be written (and then nothing
 // else is), no order meets the stop band or no parts build it, 2 for a
 // design beyond single precision.
@@ -115,6 +136,7 @@ int write_design(const Request& request) {
         !warnings.empty())
         tell(warnings);
     tell_stopband_missed(request, result);
+    tell_passband_missed(request, result);
     if (!request.plot.empty())
         if (const std::string failure = plot.write(plot_svg(result)); !failure.empty()) {
             tell("quelvane: cannot write the plot to '" + request.plot + "': " + failure + "\n");

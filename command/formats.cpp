@@ -9,6 +9,7 @@
 #include "report/search_data.h"
 #include "report/sections.h"
 #include "report/spice.h"
+#include "report/step_csv.h"
 
 namespace quelvane {
 
@@ -31,8 +32,10 @@ void json(const Result& r) { console::write_bytes(json_text(r)); }
 void response(const Result& r) { console::write_bytes(response_csv(r)); }
 void bom(const Result& r) { console::write_bytes(bill_of_materials(r)); }
 void families(const Result& r) { console::write_bytes(families_table(r)); }
+void step(const Result& r) { console::write_bytes(step_csv(r)); }
 
-constexpr Needs table_figures{.sections = true, .filter = true, .sensitivities = true, .monte_carlo = true};
+constexpr Needs table_figures{
+    .sections = true, .filter = true, .sensitivities = true, .monte_carlo = true, .step_figures = true};
 
 constexpr FormatEntry entries[] = {
     {Format::drawing, "drawing", {}, false, " (the default): the report's drawing and table", drawing},
@@ -46,6 +49,7 @@ constexpr FormatEntry entries[] = {
     {Format::bom, "bom", {.sections = true}, false, ": the bill of materials as CSV", bom},
     {Format::families, "families", {.families = true}, false, ": with --stopband, every family's least order",
      families},
+    {Format::step, "step", {.step = true}, false, ": the step response as CSV, until it has settled", step},
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "command/request.h"
 #include "command/values.h"
 #include "filter/opamp.h"
+#include "report/quantity.h"
 #include "console/file.h"
 #include "filter/design.h"
 #include "report/names.h"
@@ -44,6 +45,8 @@ struct Options {
     CLI::Option* capacitors = valued("--capacitors");
     CLI::Option* resistors = valued("--resistors");
     CLI::Option* stopband = valued("--stopband");
+    CLI::Option* passband = valued("--passband");
+    CLI::Option* plot_range = valued("--plot-range");
     CLI::Option* passband_tolerance = valued("--passband-tolerance");
     CLI::Option* trials = valued("--trials");
     CLI::Option* seed = valued("--seed");
@@ -344,26 +347,33 @@ Check read_decibels(const CLI::Option* option, const std::string& text, const ch
     return {};
 }
 
-// FREQ:DB, the frequency as --cutoff takes it.
-Check read_stopband(const CLI::Option* option, Stopband& stopband) {
-    const char* expects = "a frequency and an attenuation such as 5k:40";
+// FREQ:DB, the frequency as --cutoff takes it: example is what the message
+// shows.
+Check read_edge(const CLI::Option* option, const char* example, double& hz, double& db) {
+    const std::string expects = std::string("a frequency and an attenuation such as ") + example;
     std::string text;
-    if (Check c = value_of(option, expects, text); c.failed()) return c;
+    if (Check c = value_of(option, expects.c_str(), text); c.failed()) return c;
     const std::size_t colon = text.find(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == text.size())
         return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
     const Value frequency = read_value(std::string_view(text).substr(0, colon), Unit::hertz);
     if (frequency.status != Value::Status::valid)
         return {name_of(option) + " expects " + expects + ", not " + in_quotes(text)};
-    stopband.given = true;
-    stopband.hz = frequency.base;
-    return read_decibels(option, text.substr(colon + 1), "an attenuation above 0 dB after the frequency, such as 5k:40",
-                         false, stopband.db);
+    hz = frequency.base;
+    const std::string after = std::string("an attenuation above 0 dB after the frequency, such as ") + example;
+    return read_decibels(option, text.substr(colon + 1), after.c_str(), false, db);
 }
 
 Check read_limits(const Options& o, Request& request) {
-    if (o.stopband->count() > 0)
-        if (Check c = read_stopband(o.stopband, request.limits.stopband); c.failed()) return c;
+    Limits& l = request.limits;
+    if (o.stopband->count() > 0) {
+        if (Check c = read_edge(o.stopband, "5k:40", l.stopband.hz, l.stopband.db); c.failed()) return c;
+        l.stopband.given = true;
+    }
+    if (o.passband->count() > 0) {
+        if (Check c = read_edge(o.passband, "20k:0.1", l.passband.hz, l.passband.db); c.failed()) return c;
+        l.passband.given = true;
+    }
     if (o.passband_tolerance->count() > 0) {
         std::string text;
         const char* expects = "a deviation in dB from zero up, such as 0.5";
@@ -420,10 +430,11 @@ Check read_opamp(const Options& o, Request& request) {
     if (Check c = read_quantity(o.opamp_gbw, Unit::hertz, gbw); c.failed()) return c;
     a.gbw_hz = gbw.base;
     if (o.opamp_gain->count() > 0) {
-        const char* expects = "an open-loop gain of 20 dB or more, such as 100 or 100dB";
+        // Far beyond any op-amp's, a gain in dB is a ratio mistyped.
+        const char* expects = "an open-loop gain from 20 to 300 dB, such as 100 or 100dB";
         std::string text;
         if (Check c = value_of(o.opamp_gain, expects, text); c.failed()) return c;
-        if (!read_number(text, a.gain_db, {"dB", "db", "DB"}) || !(a.gain_db >= 20))
+        if (!read_number(text, a.gain_db, {"dB", "db", "DB"}) || !(a.gain_db >= 20 && a.gain_db <= 300))
             return {name_of(o.opamp_gain) + " expects " + expects + ", not " + in_quotes(text)};
     }
     if (o.opamp_output_resistance->count() > 0)
@@ -532,20 +543,42 @@ Check read_family(const Options& o, Family& chosen) {
 // The table of families stands for every family and order: what would
 // choose one of them is out of place there.
 Check read_families_table(const Options& o, const Request& request) {
-    for (const CLI::Option* option : {o.butterworth, o.bessel, o.chebyshev, o.order, o.trials, o.series, o.capacitors,
-                                      o.resistors, o.plot, o.passband_tolerance})
+    // Its designs are the families' own, with ideal op-amps.
+    for (const CLI::Option* option :
+         {o.butterworth, o.bessel, o.chebyshev, o.order, o.trials, o.series, o.capacitors, o.resistors, o.plot,
+          o.passband_tolerance, o.opamp_gbw, o.opamp_gain, o.opamp_output_resistance, o.opamp_input_capacitance,
+          o.compensate, o.noise, o.temperature, o.opamp_noise, o.opamp_current_noise, o.noise_band, o.opamp_swing,
+          o.plot_range})
         if (option->count() > 0) return {"--format=families compares every family; it does not go with " + name_of(option)};
     if (!request.limits.stopband.given) return {"--format=families needs --stopband=FREQ:DB"};
     return {};
 }
 
-// What a stop band and random builds ask of the rest of the line.
+// The pass band against the stop band and the family's ripple.
+Check check_passband(const Request& request) {
+    const Passband& pass = request.limits.passband;
+    const Stopband& stop = request.limits.stopband;
+    const bool low = request.asked.kind == Kind::lowpass;
+    if (stop.given && (low ? pass.hz >= stop.hz : pass.hz <= stop.hz))
+        return {std::string("--passband needs a frequency ") + (low ? "below" : "above") + " the stop band's for a " +
+                (low ? "low-pass" : "high-pass") + " design"};
+    if (stop.given && pass.db >= stop.db) return {"--passband needs an attenuation below the stop band's"};
+    if (request.asked.family.ripple_db > pass.db)
+        return {"--chebyshev's ripple is more than the " + figure_text(pass.db) + " dB --passband allows"};
+    return {};
+}
+
+// What a stop band, a pass band and random builds ask of the rest of the
+// line.
 Check check_together(const Options& o, Request& request) {
     const Stopband& stop = request.limits.stopband;
     const bool low = request.asked.kind == Kind::lowpass;
-    if (stop.given && (low ? stop.hz <= request.asked.fc : stop.hz >= request.asked.fc))
+    if (request.limits.passband.given) {
+        if (Check c = check_passband(request); c.failed()) return c;
+    } else if (stop.given && (low ? stop.hz <= request.asked.fc : stop.hz >= request.asked.fc)) {
         return {std::string("--stopband needs a frequency ") + (low ? "above" : "below") +
                 " the cutoff for a " + (low ? "low-pass" : "high-pass") + " design"};
+    }
     if (request.trials.count == 0) {
         for (const CLI::Option* option :
              {o.seed, o.distribution, o.resistor_tolerance, o.capacitor_tolerance, o.threads, o.passband_tolerance})
@@ -574,14 +607,25 @@ Check read_design(const Options& o, Request& request) {
     if (Check c = once(o, kind); c.failed()) return c;
     request.asked.kind = kind == o.lowpass ? Kind::lowpass : Kind::highpass;
     // Without an order, the stop band chooses it.
-    request.order_given = o.order->count() > 0 || !request.limits.stopband.given;
+    const Limits& limits = request.limits;
+    // The pass band places the cutoff.
+    if (limits.passband.given)
+        for (const CLI::Option* option : {o.cutoff, o.cutoff_at})
+            if (option->count() > 0) return {"--passband places the cutoff; it does not go with " + name_of(option)};
+    request.order_given = o.order->count() > 0 || !limits.stopband.given;
+    if (o.order->count() == 0 && limits.passband.given && !limits.stopband.given)
+        return {"--passband needs --stopband=FREQ:DB to find the order, or --order=N"};
     if (o.order->count() == 0 && request.order_given)
         return {"the order is missing: --order=N, 2 to 20 (or --stopband=FREQ:DB to find it)"};
     if (request.order_given)
         if (Check c = read_integer(o.order, 2, most_order, request.asked.n); c.failed()) return c;
-    Value cutoff;
-    if (Check c = read_quantity(o.cutoff, Unit::hertz, cutoff); c.failed()) return c;
-    request.asked.fc = cutoff.base;
+    if (limits.passband.given) {
+        request.asked.synthesis = Synthesis::poles;
+    } else {
+        Value cutoff;
+        if (Check c = read_quantity(o.cutoff, Unit::hertz, cutoff); c.failed()) return c;
+        request.asked.fc = cutoff.base;
+    }
     if (o.cutoff_at->count() > 0)
         if (Check c = read_cutoff_at(o.cutoff_at, request.asked.cutoff_at); c.failed()) return c;
     if (o.from_poles->count() > 0) {
@@ -602,8 +646,15 @@ Check read_design(const Options& o, Request& request) {
     if (Check c = read_trials(o, request.trials); c.failed()) return c;
     if (Check c = read_opamp(o, request); c.failed()) return c;
     if (Check c = read_noise(o, request); c.failed()) return c;
-    if (o.points->count() > 0)
+    // The step response's points are its rows; the others' a decade.
+    if (o.points->count() > 0 && request.format == Format::step)
+        if (Check c = read_integer(o.points, 2, 1000000, request.step_points); c.failed()) return c;
+    if (o.points->count() > 0 && request.format != Format::step)
         if (Check c = read_integer(o.points, 10, 10000, request.points_per_decade); c.failed()) return c;
+    if (o.plot_range->count() > 0) {
+        if (Check c = read_band(o.plot_range, request.plot_low_hz, request.plot_high_hz); c.failed()) return c;
+        request.plot_range_given = true;
+    }
     if (Check c = check_together(o, request); c.failed()) return c;
     if (o.plot->count() > 0)
         if (Check c = read_plot(o.plot, request.plot); c.failed()) return c;

@@ -60,7 +60,9 @@ std::string spread_warning(const Section& s, int number) {
         least = std::min(least, s.computed[i].value);
         most = std::max(most, s.computed[i].value);
     }
-    if (!(most > 1000 * least)) return {};
+    // Parts a series' decades apart are no more than 1000 apart, whatever
+    // their rounding in single precision.
+    if (!(most > 1000 * least * (1 + 1e-6))) return {};
     const bool resistors = s.computed[0].resistor();
     const std::u32string_view unit = resistors ? U"Ω" : U"F";
     return "quelvane: warning: section " + std::to_string(number) + "'s " + (resistors ? "resistors" : "capacitors") +

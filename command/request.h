@@ -6,6 +6,7 @@
 
 #include "analysis/limits.h"
 #include "filter/opamp.h"
+#include "result/study.h"
 #include "tolerances/trials.h"
 #include "analysis/response.h"
 #include "parts/series.h"
@@ -13,18 +14,7 @@
 
 namespace quelvane {
 
-// The noise figures asked for: the resistors' thermal noise at the
-// temperature, and the op-amps' own.
-struct NoiseAsked {
-    bool wanted = false;
-    double temperature_c = 25;
-    double opamp_voltage = 0;  // V per root hertz, white, in series with the + input
-    double opamp_current = 0;  // A per root hertz, into each input
-    bool band_given = false;
-    double low_hz = 0, high_hz = 0;
-};
-
-enum class Format { drawing, sections, spice, json, response, bom, families };
+enum class Format { drawing, sections, spice, json, response, bom, families, step };
 
 struct Request {
     enum class Action { design, help, version } action = Action::design;
@@ -42,6 +32,9 @@ struct Request {
     double opamp_swing_v = 0;  // the peak output an op-amp reaches; 0 for none given
     std::string plot;  // where the SVG goes, in UTF-8 ("-" standard output); empty for none
     int points_per_decade = default_points_per_decade;  // of the response and the plot
+    int step_points = default_step_points;  // the step response's rows
+    bool plot_range_given = false;  // else about the cutoff
+    double plot_low_hz = 0, plot_high_hz = 0;
 };
 
 struct Reading {

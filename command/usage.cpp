@@ -10,7 +10,11 @@ constexpr const char* before_formats =
     "       quelvane FAMILY KIND --order=N --cutoff=FREQ ELEMENT [--cutoff-at=AT]\n"
     "                [--series=E | --capacitors=E --resistors=E] [--stopband=FREQ:DB]\n"
     "                [--trials=N ...] [--format=F] [--points=N] [--plot=FILE.svg]\n"
+    "       quelvane FAMILY KIND --passband=FREQ:DB [--stopband=FREQ:DB | --order=N]\n"
+    "                ELEMENT [...]\n"
     "       quelvane KIND --cutoff=FREQ ELEMENT --stopband=FREQ:DB --format=families\n"
+    "       quelvane KIND --passband=FREQ:DB --stopband=FREQ:DB ELEMENT\n"
+    "                --format=families\n"
     "       quelvane --help | --version\n"
     "\n"
     "Designs a filter of unity-gain Sallen-Key sections and writes it, asking nothing\n"
@@ -37,6 +41,10 @@ constexpr const char* before_formats =
     "  --resistors=E        the resistors from E24, E48, E96 or E192, chosen so that\n"
     "                       the response holds; one alone: the other kind solved\n"
     "  --stopband=FREQ:DB   at least DB below the pass band at FREQ: 5k:40\n"
+    "  --passband=FREQ:DB   at most DB down, from 0 dB, up to FREQ (low-pass) or\n"
+    "                       from it (high-pass): 20k:0.1; it places the cutoff\n"
+    "                       (a Chebyshev's ripple edge there, another family DB\n"
+    "                       down there), in place of --cutoff\n"
     "  --trials=N           N random builds with the parts' tolerances, their spread\n";
 
 constexpr const char* after_trials =
@@ -44,11 +52,27 @@ constexpr const char* after_trials =
     "  --capacitor-tolerance=T  the capacitors', 5 by default\n"
     "  --distribution=D     uniform (the default) or normal (the tolerance 3 sigma)\n"
     "  --seed=S             1 by default         --threads=N  every core by default\n"
-    "  --passband-tolerance=DB  the builds' pass band within DB of the design\n";
+    "  --passband-tolerance=DB  the builds' pass band within DB of the design\n"
+    "  --opamp-gbw=FREQ     every op-amp's gain-bandwidth product, in every figure\n"
+    "                       and in the netlist's model: 10M (ideal without it)\n"
+    "  --opamp-gain=A       its open-loop gain, 100 dB by default: 120dB\n"
+    "  --opamp-output-resistance=R   its output resistance, 0 by default: 50R\n"
+    "  --opamp-input-capacitance=C   from each input to ground, 0 by default: 5p\n"
+    "  --compensate         the computed parts solved for that op-amp\n"
+    "  --noise              the output noise: its rms, density and sources\n"
+    "  --temperature=T      of the resistors' noise, 25 C by default\n"
+    "  --opamp-noise=V      the op-amps' voltage noise per root hertz: 4n\n"
+    "  --opamp-current-noise=A   their current noise per root hertz: 1p\n"
+    "  --noise-band=LOW:HIGH     the band of the rms, by default the cutoff/100\n"
+    "                       to 100 times it (and to 10 times the GBW)\n"
+    "  --opamp-swing=V      the op-amps' peak output: the largest input and the\n"
+    "                       dynamic range\n";
 
 constexpr const char* after_formats =
     "  --points=N           points a decade of the response and the plot, 10 to\n"
-    "                       10000 (50 by default)\n"
+    "                       10000 (50 by default); of --format=step, its rows,\n"
+    "                       2 to 1000000 (1000 by default)\n"
+    "  --plot-range=LOW:HIGH   the frequencies of the plot and the response\n"
     "  --plot=FILE.svg      also write a Bode plot of the response to FILE.svg;\n"
     "                       --plot=- writes it alone to standard output\n"
     "  -h, --help           this text\n"

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "numeric/elementary.h"
 #include "report/names.h"
 #include "report/quantity.h"
 
@@ -78,6 +79,25 @@ Json monte_carlo_json(const Result& r) {
     return j;
 }
 
+Json noise_json(const NoiseFigures& n) {
+    Json shares = Json::object();
+    for (const NoiseShare& s : n.shares) shares[noise_source_name(s)] = s.fraction;
+    return {{"band_hz", {n.low_hz, n.high_hz}},
+            {"temperature_c", n.temperature_c},
+            {"output_rms_v", n.rms_v},
+            {"output_rms_dbv", 20 * math::log10(n.rms_v)},
+            {"shares", shares}};
+}
+
+Json opamp_json(const OpAmp& a) {
+    if (a.ideal()) return nullptr;
+    // As given: the values were read as floats, as the parts' are.
+    return {{"gbw_hz", part_value(a.gbw_hz)},
+            {"gain_db", a.gain_db},
+            {"output_resistance_ohm", part_value(a.output_resistance_ohm)},
+            {"input_capacitance_f", part_value(a.input_capacitance_f)}};
+}
+
 // A shift in percent; null where the built response never reaches the
 // level it is told at.
 Json percent_or_null(const std::optional<double>& shift) { return shift ? Json(*shift * 100) : Json(nullptr); }
@@ -99,6 +119,8 @@ Json section_json(const Result& r, int i) {
     j["q"] = f.built.q;
     if (compared) j["ideal_q"] = f.ideal.q;
     j["gbw_hz"] = f.gbw_hz;
+    j["peak_gain_db"] = r.headroom.peaks[i].gain_db;
+    j["peak_gain_hz"] = r.headroom.peaks[i].hz;
     j["roles"] = roles_json(s);
     if (r.monte_carlo.trials > 0) {
         j["f0_change_percent"] = spread_json(r.monte_carlo.f0_change[i], 100);
@@ -133,6 +155,8 @@ std::string json_text(const Result& r) {
     j["f3db_hz"] = r.analysis.f3db_hz;
     j["capacitor_series"] = series(r.choice.capacitors);
     j["resistor_series"] = series(r.choice.resistors);
+    j["opamp"] = opamp_json(r.opamp);
+    j["compensated"] = r.compensated;
     j["passband_deviation_db"] = r.analysis.deviation.pass_band_db;
     j["cutoff_shift_percent"] = percent_or_null(r.analysis.deviation.cutoff_shift);
     j["f3db_shift_percent"] = percent_or_null(r.analysis.deviation.f3db_shift);
@@ -141,6 +165,19 @@ std::string json_text(const Result& r) {
         j["stopband_db"] = r.limits.stopband.db;
         j["stopband_attenuation_db"] = r.stopband_reached_db;
         j["stopband_met"] = r.stopband_met();
+    }
+    if (r.limits.passband.given) {
+        j["passband_hz"] = r.limits.passband.hz;
+        j["passband_db"] = r.limits.passband.db;
+        j["passband_attenuation_db"] = r.passband_reached_db;
+        j["passband_met"] = r.passband_met();
+    }
+    j["overshoot_percent"] = r.step_settles ? Json(r.step.overshoot_percent) : Json(nullptr);
+    j["settling_time_s"] = r.step_settles ? Json(r.step.settling_time_s) : Json(nullptr);
+    if (r.noise.asked) j["noise"] = noise_json(r.noise);
+    if (r.headroom.swing_given) {
+        j["max_input_v"] = r.headroom.max_input_v;
+        j["dynamic_range_db"] = r.headroom.dynamic_range_db;
     }
     if (r.monte_carlo.trials > 0) j["monte_carlo"] = monte_carlo_json(r);
     Json sections = Json::array();

@@ -6,6 +6,14 @@ namespace quelvane {
 
 std::string reference_of(const Part& part) { return part.letter + std::to_string(part.number); }
 
+std::string noise_source_name(const NoiseShare& share) {
+    if (share.kind == NoiseKind::resistor) return reference_of(share.part);
+    std::string name = "U";
+    name += std::to_string(share.section + 1);
+    name += share.kind == NoiseKind::voltage ? " voltage" : " current";
+    return name;
+}
+
 const char* role_name(Role role) {
     switch (role) {
         case Role::series: return "series";
@@ -72,9 +80,26 @@ std::string choice_name(Choice choice) {
     return name;
 }
 
-std::u32string design_title(const Requirements& asked, Choice choice) {
+std::u32string opamp_name(const OpAmp& opamp) {
+    if (opamp.ideal()) return {};
+    std::u32string name = U"op-amp GBW ";
+    name += quantity(opamp.gbw_hz, U"Hz").view();
+    name += U", gain " + from_ascii(figure_text(opamp.gain_db)) + U" dB";
+    if (opamp.output_resistance_ohm > 0) name += U", output " + std::u32string(quantity(opamp.output_resistance_ohm, U"Ω").view());
+    if (opamp.input_capacitance_f > 0) name += U", input " + std::u32string(quantity(opamp.input_capacitance_f, U"F").view());
+    return name;
+}
+
+std::string built_name(Choice choice, const OpAmp& opamp) {
+    const std::string parts = choice_name(choice);
+    if (opamp.ideal()) return parts;
+    return parts.empty() ? "the op-amp" : parts + " and the op-amp";
+}
+
+std::u32string design_title(const Requirements& asked, Choice choice, const OpAmp& opamp) {
     std::u32string title = design_name(asked) + U", " + design_values(asked);
     if (!choice.exact()) title += U", " + from_ascii(choice_name(choice));
+    if (!opamp.ideal()) title += U", " + opamp_name(opamp);
     return title;
 }
 

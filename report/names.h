@@ -12,6 +12,9 @@ std::string reference_of(const Part& part);
 
 const char* role_name(Role role);
 
+// A noise source: "R7", "U4 voltage", "U4 current".
+std::string noise_source_name(const NoiseShare& share);
+
 // "E24"; empty for none.
 const char* series_name(Series series);
 
@@ -26,8 +29,18 @@ std::u32string design_values(const Requirements& asked);
 // empty for the exact parts.
 std::string choice_name(Choice choice);
 
-// The two parts in a line, the choice after them: "..., resistor 10.00 kΩ,
-// E24 values".
-std::u32string design_title(const Requirements& asked, Choice choice);
+// The op-amp given: "op-amp GBW 10.00 MHz, gain 100 dB, output 100.0 Ω,
+// input 5.000 pF" (the output resistance and input capacitance where they
+// are not 0); empty for the ideal one.
+std::u32string opamp_name(const OpAmp& opamp);
+
+// What the parts and the op-amp are beside the exact design: "E12
+// capacitors, E96 resistors and the op-amp", "the op-amp"; empty for the
+// exact parts and an ideal op-amp.
+std::string built_name(Choice choice, const OpAmp& opamp);
+
+// The two parts in a line, the choice and the op-amp after them: "...,
+// resistor 10.00 kΩ, E24 values, op-amp GBW 10.00 MHz, gain 100 dB".
+std::u32string design_title(const Requirements& asked, Choice choice, const OpAmp& opamp);
 
 }  // namespace quelvane

@@ -34,10 +34,11 @@ void add_spread(std::string& out, const Percentiles& p) {
 
 std::string response_csv(const Result& r) {
     const Curves& c = r.curves;
-    const bool ideal = !c.ideal.empty(), band = !r.band.magnitude_db.empty();
+    const bool ideal = !c.ideal.empty(), band = !r.band.magnitude_db.empty(), noise = !r.noise.density.empty();
     std::string out = "frequency_hz,magnitude_db,phase_deg,group_delay_s";
     if (ideal) out += ",ideal_magnitude_db,ideal_phase_deg,ideal_group_delay_s";
     if (band) out += ",magnitude_db_p5,magnitude_db_p50,magnitude_db_p95";
+    if (noise) out += ",noise_v_per_sqrt_hz";
     out += '\n';
     out.reserve(c.points.size() * (ideal ? 96 : 56));
     for (std::size_t k = 0; k < c.points.size(); ++k) {
@@ -46,6 +47,10 @@ std::string response_csv(const Result& r) {
         add_response(out, c.built[k]);
         if (ideal) add_response(out, c.ideal[k]);
         if (band) add_spread(out, r.band.magnitude_db[k]);
+        if (noise) {
+            out += ',';
+            add_number(out, r.noise.density[k]);
+        }
         out += '\n';
     }
     return out;

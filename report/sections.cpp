@@ -148,7 +148,7 @@ int figures_of_section(const Section& s, const SectionFigures& f, Figure figures
 // The -3 dB point is the computed design's.
 void write_title(const Result& r) {
     Prose title;
-    title.add(design_name(r.asked)).add_ascii(choice_name(r.choice)).add(design_values(r.asked));
+    title.add(design_name(r.asked)).add_ascii(choice_name(r.choice)).add(design_values(r.asked)).add(opamp_name(r.opamp));
     title.add(U"-3 dB at ").append(quantity(r.analysis.f3db_hz, U"Hz").view());
     title.write();
 }
@@ -219,17 +219,17 @@ Layout layout_of(const Result& r, const Row& heading) {
     return layout;
 }
 
-// A shift as a percentage, or where the built response never reaches the
-// level it is told at, that.
-std::u32string shift_text(const std::optional<double>& shift) {
-    return shift ? std::u32string(percent(*shift).view()) : U"no crossing";
-}
-
 // What other parts do to the whole filter.
 void write_summary(const Result& r) {
     const Deviation& d = r.analysis.deviation;
     Prose summary;
-    summary.add_ascii(choice_name(r.choice)).append(U": -3 dB point moved by ").append(shift_text(d.f3db_shift));
+    std::string built = built_name(r.choice, r.opamp);
+    if (built[0] >= 'a' && built[0] <= 'z') built[0] = static_cast<char>(built[0] - 'a' + 'A');
+    // A built response that never climbs back to -3 dB has no such point.
+    if (d.f3db_shift)
+        summary.add_ascii(built).append(U": -3 dB point moved by ").append(percent(*d.f3db_shift).view());
+    else
+        summary.add_ascii(built).append(U": no -3 dB point");
     summary.add(U"pass band within ").append(fixed_figure(d.pass_band_db, 3).view()).append(U" dB of the ideal");
     summary.write();
 }
@@ -266,6 +266,41 @@ void write_most_sensitive(const Result& r) {
     line.write();
 }
 
+// The output noise over its band, and the three sources that make most.
+void write_noise(const Result& r) {
+    const NoiseFigures& n = r.noise;
+    Prose line;
+    line.add(U"Noise: ").append(quantity(n.rms_v, U"V").view()).append(U" rms from ");
+    line.append(quantity(n.low_hz, U"Hz").view()).append(U" to ").append(quantity(n.high_hz, U"Hz").view());
+    if (n.grows_with_band) line.add(U"more for a wider band (an ideal op-amp's voltage noise)");
+    std::vector<NoiseShare> most = n.shares;
+    std::stable_sort(most.begin(), most.end(), [](const NoiseShare& a, const NoiseShare& b) { return a.fraction > b.fraction; });
+    for (std::size_t i = 0; i < most.size() && i < 3; ++i) {
+        const std::u32string share = from_ascii(noise_source_name(most[i])) + U" " +
+                                     std::u32string(fixed_figure(most[i].fraction * 100, 0).view()) + U" %";
+        if (i == 0) {
+            line.append(U"; ").append(share);
+        } else {
+            line.add(share);
+        }
+    }
+    line.write();
+}
+
+// How large an input passes unclipped, and the range above the noise.
+void write_headroom(const Result& r) {
+    const Headroom& h = r.headroom;
+    int most = 0;
+    for (int i = 1; i < r.built.count; ++i)
+        if (h.peaks[i].gain_db > h.peaks[most].gain_db) most = i;
+    Prose line;
+    line.add(U"Headroom: an input of up to ").append(quantity(h.max_input_v, U"V").view()).append(U" peak clips no op-amp");
+    line.add(U"section ").append_ascii(std::to_string(most + 1)).append(U" peaking at ");
+    line.append(signed_figure(h.peaks[most].gain_db).view()).append(U" dB at ").append(quantity(h.peaks[most].hz, U"Hz").view());
+    line.add(U"dynamic range ").append(fixed_figure(h.dynamic_range_db, 1).view()).append(U" dB");
+    line.write();
+}
+
 // The stop band asked for, and what the built design reaches there.
 void write_stopband(const Result& r) {
     const Stopband& stop = r.limits.stopband;
@@ -273,6 +308,31 @@ void write_stopband(const Result& r) {
     line.add_ascii("Stop band: ").add_ascii(figure_text(stop.db)).add_ascii(" dB asked at ");
     line.add(quantity(stop.hz, U"Hz").view()).add_ascii(", ").add_ascii(figure_text(r.stopband_reached_db));
     line.add_ascii(r.stopband_met() ? " dB reached: met" : " dB reached: not met");
+    line.write();
+}
+
+// The pass band asked for, and the most the built design is attenuated
+// over it.
+void write_passband(const Result& r) {
+    const Passband& pass = r.limits.passband;
+    Line line;
+    line.add_ascii("Pass band: ").add_ascii(figure_text(pass.db)).add_ascii(" dB at most asked ");
+    line.add_ascii(r.asked.kind == Kind::lowpass ? "up to " : "from ").add(quantity(pass.hz, U"Hz").view());
+    // An even-order Chebyshev design is 0 dB down at its worst, in
+    // arithmetic's own noise.
+    const double reached = std::abs(r.passband_reached_db) < passband_slack_db ? 0 : r.passband_reached_db;
+    line.add_ascii(", ").add_ascii(figure_text(reached));
+    line.add_ascii(r.passband_met() ? " dB reached: met" : " dB reached: not met");
+    line.write();
+}
+
+// How the filter takes a step: how far it swings past where it ends, and
+// when it stays within 1 % of the step.
+void write_step(const Result& r) {
+    Line line;
+    line.add_ascii(r.asked.kind == Kind::lowpass ? "Step: overshoot " : "Step: undershoot ");
+    line.add(fixed_figure(r.step.overshoot_percent, 2).view()).add_ascii(" %, within 1 % of its end after ");
+    line.add(quantity(r.step.settling_time_s, U"s").view());
     line.write();
 }
 
@@ -368,7 +428,11 @@ void write_sections(const Result& r) {
     }
     console::write(U"\n");
     if (compared) write_summary(r);
+    if (r.limits.passband.given) write_passband(r);
     if (r.limits.stopband.given) write_stopband(r);
+    if (r.noise.asked) write_noise(r);
+    if (r.headroom.swing_given) write_headroom(r);
+    if (r.step_settles) write_step(r);
     write_most_sensitive(r);
     if (r.monte_carlo.trials > 0) {
         console::write(U"\n");

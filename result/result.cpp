@@ -1,8 +1,11 @@
 #include "result/result.h"
 
+#include <iterator>
+
 #include "analysis/cutoff.h"
 #include "analysis/delay.h"
 #include "analysis/stopband.h"
+#include "numeric/elementary.h"
 #include "parts/choose.h"
 
 namespace quelvane {
@@ -22,17 +25,19 @@ struct Candidate {
     Requirements asked;
     Design exact, built;
     Refused refused;
+    bool passband_missed = false;  // by its parts, wherever its cutoff is put near the pass band's
 };
 
-Candidate candidate_of(const Requirements& asked, Choice choice) {
+// The cutoff as the table has it, as the -3 dB point or as the pass band
+// puts it.
+std::optional<Requirements> placed_for(const Requirements& asked, const NormalizedRow& row, const Passband& pass) {
+    return pass.given ? placed_by_passband(asked, row, pass) : placed(asked, row);
+}
+
+// The exact design of the requirements and its parts, or why there is none.
+Candidate built_at(const Requirements& asked, Choice choice, const OpAmp& opamp) {
     Candidate c;
-    const std::optional<NormalizedRow> row = normalized_row(asked);
-    const std::optional<Requirements> at = row ? placed(asked, *row) : std::nullopt;
-    if (!at) {
-        c.refused = refused(row ? Refusal::cutoff_beyond_single_precision : Refusal::beyond_single_precision);
-        return c;
-    }
-    c.asked = *at;
+    c.asked = asked;
     const std::optional<Design> exact = synthesized(c.asked);
     if (!exact || !within_single_precision(*exact)) {
         c.refused = refused(Refusal::beyond_single_precision);
@@ -51,31 +56,75 @@ Candidate candidate_of(const Requirements& asked, Choice choice) {
         c.built = choice.exact() ? c.exact : rounded_to(c.exact, choice.series);
     }
     if (!within_single_precision(c.built)) c.refused = refused(Refusal::beyond_single_precision);
+    c.built.opamp = opamp;
     return c;
 }
 
-// The smallest order whose design as built meets the stop band; orders that
-// do not build are passed over. Not a monotonic search: a Bessel design of
-// a higher order can attenuate less at a given frequency. Where none meets
-// it, the order that comes nearest, refused.
+bool keeps_passband(const Design& built, const Passband& pass) {
+    return passband_attenuation_db(built, pass.hz) <= pass.db + passband_slack_db;
+}
+
+// Parts rounded to a series or chosen move a design placed exactly on its
+// pass band's edge: its cutoff is moved out, a quarter of a percent at a
+// time up to a tenth, until its parts as built keep the pass band.
+Candidate kept_to_passband(Candidate c, Choice choice, const OpAmp& opamp, const Passband& pass) {
+    constexpr int most_steps = 40;
+    constexpr double step = 0.0025;
+    if (keeps_passband(c.built, pass)) return c;
+    const bool low = c.asked.kind == Kind::lowpass;
+    for (int k = 1; k <= most_steps; ++k) {
+        Requirements moved = c.asked;
+        const double factor = 1 + step * k;
+        moved.fc = static_cast<float>(low ? c.asked.fc * factor : c.asked.fc / factor);
+        Candidate m = built_at(moved, choice, opamp);
+        if (m.refused.why == Refusal::none && keeps_passband(m.built, pass)) return m;
+    }
+    c.passband_missed = true;
+    return c;
+}
+
+Candidate candidate_of(const Requirements& asked, Choice choice, const OpAmp& opamp, const Passband& pass) {
+    const std::optional<NormalizedRow> row = normalized_row(asked);
+    const std::optional<Requirements> at = row ? placed_for(asked, *row, pass) : std::nullopt;
+    if (!at) {
+        Candidate c;
+        c.refused = refused(row ? Refusal::cutoff_beyond_single_precision : Refusal::beyond_single_precision);
+        return c;
+    }
+    Candidate c = built_at(*at, choice, opamp);
+    if (c.refused.why == Refusal::none && pass.given && !choice.exact()) return kept_to_passband(std::move(c), choice, opamp, pass);
+    return c;
+}
+
+// Whether the design as built keeps both limits given.
+bool meets(const Design& built, const Limits& limits) {
+    if (limits.stopband.given && attenuation_db(built, limits.stopband.hz) < limits.stopband.db) return false;
+    return !limits.passband.given || keeps_passband(built, limits.passband);
+}
+
+// The smallest order whose design as built meets the stop band and the pass
+// band; orders that do not build are passed over. Not a monotonic search: a
+// Bessel design of a higher order can attenuate less at a given frequency.
+// Where none meets them, the order that comes nearest the stop band,
+// refused.
 struct Found {
     Candidate candidate;  // the order that meets it, or the nearest
     bool met = false;
 };
 
-Found smallest_order(Requirements asked, Choice choice, const Stopband& stop) {
+Found smallest_order(Requirements asked, Choice choice, const OpAmp& opamp, const Limits& limits) {
     Found best;
     Refused first_refusal;
     double most = 0;
     for (int n = 2; n <= most_order; ++n) {
         asked.n = n;
-        Candidate c = candidate_of(asked, choice);
+        Candidate c = candidate_of(asked, choice, opamp, limits.passband);
         if (c.refused.why != Refusal::none) {
             if (first_refusal.why == Refusal::none) first_refusal = c.refused;
             continue;
         }
-        const double reached = attenuation_db(c.built, stop.hz);
-        if (reached >= stop.db) return {std::move(c), true};
+        if (meets(c.built, limits)) return {std::move(c), true};
+        const double reached = attenuation_db(c.built, limits.stopband.hz);
         if (best.candidate.exact.count == 0 || reached > most) most = reached, best.candidate = std::move(c);
     }
     if (best.candidate.exact.count == 0) {
@@ -88,26 +137,46 @@ Found smallest_order(Requirements asked, Choice choice, const Stopband& stop) {
     return best;
 }
 
-// Every family's row, from exact designs.
-std::vector<FamilyRow> family_rows(Requirements asked, const Stopband& stop) {
-    std::vector<FamilyRow> rows;
+// The families a table compares: the table's own; for a pass band, the
+// Chebyshev ripples it allows, and one rippled exactly as it allows where
+// that is none of them.
+std::vector<Family> families_for(const Passband& pass) {
+    if (!pass.given) return {std::begin(families), std::end(families)};
+    std::vector<Family> out;
+    bool listed = false;
     for (Family family : families) {
+        if (family.ripple_db > pass.db) continue;
+        listed |= family.ripple_db == pass.db && entry_of(family.name).rippled;
+        out.push_back(family);
+    }
+    if (!listed && pass.db >= least_ripple_db && pass.db <= most_ripple_db) out.push_back({FamilyName::chebyshev, pass.db});
+    return out;
+}
+
+// Every family's row, from exact designs.
+std::vector<FamilyRow> family_rows(Requirements asked, const Limits& limits) {
+    std::vector<FamilyRow> rows;
+    for (Family family : families_for(limits.passband)) {
         asked.family = family;
-        const Found found = smallest_order(asked, {}, stop);
+        const Found found = smallest_order(asked, {}, {}, limits);
         const Design& d = found.candidate.exact;
-        rows.push_back({family, found.met ? found.candidate.asked.n : 0, attenuation_db(d, stop.hz), peak_group_delay(d)});
+        FamilyRow row{family, found.met ? found.candidate.asked.n : 0, attenuation_db(d, limits.stopband.hz),
+                      peak_group_delay(d), d.cutoff_hz, step_response(d, 2)};
+        row.settles = !row.step.points.empty();
+        row.step.points.clear();
+        rows.push_back(row);
     }
     return rows;
 }
 
 // Why some family and order of the table cannot be designed for the kind,
 // cutoff and equal element asked; none when all can.
-Refused any_refused(Requirements asked) {
-    for (Family family : families)
+Refused any_refused(Requirements asked, const Passband& pass) {
+    for (Family family : families_for(pass))
         for (int n = 2; n <= most_order; ++n) {
             asked.family = family;
             asked.n = n;
-            const Candidate c = candidate_of(asked, {});
+            const Candidate c = candidate_of(asked, {}, {}, pass);
             if (c.refused.why != Refusal::none) return c.refused;
         }
     return {};
@@ -122,6 +191,71 @@ PartSource source_of(const Part& part, Choice choice) {
     return {nearest_in_series(value, s) == value ? s : Series::none, false};
 }
 
+// The band the noise is told over: from a hundredth of the cutoff to a
+// hundred times it, and with a real op-amp up to ten times its GBW, where
+// its own roll-off has ended the noise.
+NoiseFigures noise_frame(const Study& study, const Design& built) {
+    NoiseFigures n;
+    n.temperature_c = study.noise.temperature_c;
+    if (study.noise.band_given) {
+        n.low_hz = study.noise.low_hz, n.high_hz = study.noise.high_hz;
+    } else {
+        n.low_hz = built.cutoff_hz / 100;
+        n.high_hz = std::max(built.cutoff_hz * 100, built.opamp.ideal() ? 0.0 : 10 * built.opamp.gbw_hz);
+    }
+    n.grows_with_band = study.noise.opamp_voltage > 0 && built.opamp.ideal();
+    n.asked = study.noise.wanted;
+    return n;
+}
+
+// Each source's share of the output noise power, an op-amp's two currents
+// as one; the op-amps' noise only where it is given.
+std::vector<NoiseShare> shares_of(const NoiseSources& sources, const NoiseTotal& total, const NoiseAsked& asked) {
+    std::vector<NoiseShare> shares;
+    const double whole = total.rms * total.rms;
+    for (int i = 0; i < sources.count; ++i) {
+        const NoiseSource& s = sources.at[i];
+        if (s.kind == NoiseKind::voltage && asked.opamp_voltage == 0) continue;
+        if (s.kind != NoiseKind::resistor && s.kind != NoiseKind::voltage && asked.opamp_current == 0) continue;
+        const double fraction = whole > 0 ? total.power[i] / whole : 0;
+        if (s.kind == NoiseKind::current_minus && !shares.empty()) {
+            shares.back().fraction += fraction;
+            continue;
+        }
+        shares.push_back({s.kind, s.section, s.part, fraction});
+    }
+    return shares;
+}
+
+NoiseFigures noise_of(const Study& study, const Design& built, const std::vector<CurvePoint>& points) {
+    NoiseFigures n = noise_frame(study, built);
+    const Circuit circuit = circuit_of(built);
+    const NoiseModel model{study.noise.opamp_voltage, study.noise.opamp_current, study.noise.temperature_c};
+    const NoiseTotal total = noise_between(circuit, model, n.low_hz, n.high_hz);
+    n.rms_v = total.rms;
+    n.shares = shares_of(noise_sources_of(circuit), total, study.noise);
+    if (!points.empty()) {
+        std::vector<double> hz;
+        for (const CurvePoint& p : points) hz.push_back(p.hz);
+        std::vector<NoiseDensity> densities(hz.size());
+        noise_at(circuit, model, hz, densities);
+        for (const NoiseDensity& d : densities) n.density.push_back(d.density);
+    }
+    return n;
+}
+
+Headroom headroom_of(const Design& built, double low_hz, double high_hz, double swing_v, double rms_noise_v) {
+    Headroom h;
+    section_peaks(built, low_hz, high_hz, h.peaks);
+    if (swing_v <= 0) return h;
+    double most = h.peaks[0].gain_db;
+    for (int i = 1; i < built.count; ++i) most = std::max(most, h.peaks[i].gain_db);
+    h.swing_given = true;
+    h.max_input_v = swing_v / math::pow(10.0, most / 20);
+    h.dynamic_range_db = 20 * math::log10(h.max_input_v / std::sqrt(2.0) / rms_noise_v);
+    return h;
+}
+
 AnalysisNeeds analysis_needs(const Needs& needs, const Trials& trials) {
     return {needs.sections, needs.filter, needs.sensitivities, trials.resistor_tolerance, trials.capacitor_tolerance};
 }
@@ -131,17 +265,20 @@ AnalysisNeeds analysis_needs(const Needs& needs, const Trials& trials) {
 Result result_of(const Study& study) {
     Result r;
     r.choice = study.choice;
+    r.opamp = study.opamp;
+    r.noise_asked = study.noise;
     r.limits = study.limits;
     r.trials = study.trials;
     r.points_per_decade = study.points_per_decade;
     r.asked = study.asked;
     if (study.needs.families) {
-        r.refused = any_refused(study.asked);
-        if (r.refused.why == Refusal::none) r.families = family_rows(study.asked, study.limits.stopband);
+        r.refused = any_refused(study.asked, study.limits.passband);
+        if (r.refused.why == Refusal::none) r.families = family_rows(study.asked, study.limits);
         return r;
     }
-    const Candidate c = study.order_given ? candidate_of(study.asked, study.choice)
-                                          : smallest_order(study.asked, study.choice, study.limits.stopband).candidate;
+    const Passband& pass = study.limits.passband;
+    const Candidate c = study.order_given ? candidate_of(study.asked, study.choice, study.opamp, pass)
+                                          : smallest_order(study.asked, study.choice, study.opamp, study.limits).candidate;
     r.refused = c.refused;
     if (r.refused.why != Refusal::none) return r;
     r.asked = c.asked;
@@ -151,8 +288,15 @@ Result result_of(const Study& study) {
     const int count = parts_of(r.built, parts);
     for (int i = 0; i < count; ++i) r.sources[i] = source_of(parts[i], study.choice);
     const Needs& needs = study.needs;
-    r.analysis = analysed(r.built, study.choice.exact() ? nullptr : &r.exact, analysis_needs(needs, study.trials));
+    // A real op-amp makes the built design another, as other parts do.
+    const bool compared = !study.choice.exact() || !study.opamp.ideal();
+    r.analysis = analysed(r.built, compared ? &r.exact : nullptr, analysis_needs(needs, study.trials));
+    const std::vector<double> own = sweep_of(r.built.cutoff_hz, 1, sweep_decades_above(r.built));
+    r.sweep_low_hz = study.plot_span.given() ? study.plot_span.low_hz : own.front();
+    r.sweep_high_hz = study.plot_span.given() ? study.plot_span.high_hz : own.back();
     if (study.limits.stopband.given) r.stopband_reached_db = attenuation_db(r.built, study.limits.stopband.hz);
+    if (pass.given) r.passband_reached_db = passband_attenuation_db(r.built, pass.hz);
+    r.passband_missed_by_parts = c.passband_missed;
     const bool builds = study.trials.count > 0;
     const bool figures = builds && needs.monte_carlo, band = builds && needs.band;
     // The builds' figures and their band take about alike a build and a
@@ -161,7 +305,19 @@ Result result_of(const Study& study) {
     const double band_weight = band ? static_cast<double>(study.points_per_decade) * 4 / pass_band_points : 0;
     Steps steps(study.progress, figures_weight + band_weight);
     if (figures) r.monte_carlo = run_monte_carlo(r.exact, r.built, r.trials, r.limits, steps.next(figures_weight));
-    if (needs.sweep) r.curves = curves_of(r.built, r.compared(), study.points_per_decade, needs.delay_peaks);
+    if (needs.sweep) r.curves = curves_of(r.built, r.compared(), study.points_per_decade, needs.delay_peaks, study.plot_span);
+    const bool swing = study.opamp_swing_v > 0;
+    if ((study.noise.wanted || swing) && (needs.filter || needs.sweep))
+        r.noise = noise_of(study, r.built, study.noise.wanted ? r.curves.points : std::vector<CurvePoint>{});
+    else if (study.noise.wanted)
+        r.noise = noise_frame(study, r.built);
+    if (needs.step || needs.step_figures) {
+        r.step = step_response(r.built, needs.step ? study.step_points : 2);
+        r.step_settles = !r.step.points.empty();
+        if (!needs.step) r.step.points.clear();
+        r.step_drawn = needs.step;
+    }
+    if (needs.filter) r.headroom = headroom_of(r.built, own.front(), own.back(), study.opamp_swing_v, r.noise.rms_v);
     if (band) {
         std::vector<double> hz;
         hz.reserve(r.curves.points.size());

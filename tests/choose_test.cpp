@@ -15,6 +15,7 @@
 #include "circuit.h"
 #include "parts/choose.h"
 #include "filter/denominator.h"
+#include "analysis/deviation.h"
 #include "analysis/response.h"
 
 namespace {

@@ -135,6 +135,14 @@ std::vector<LongComplex> filter_poles(const FilterCircuit& f) {
     return eigenvalues(a);
 }
 
+FilterEquations filter_equations(const FilterCircuit& f) {
+    const FilterNodes n = nodes_of(f);
+    const Descriptor d = descriptor_of(f, n);
+    FilterEquations e{without_input(d.g), without_input(d.c), {}, {}, static_cast<std::size_t>(n.sections.back().o) - 1};
+    for (std::size_t i = 1; i < d.g.size(); ++i) e.g_in.push_back(d.g[i][0]), e.c_in.push_back(d.c[i][0]);
+    return e;
+}
+
 std::vector<LongComplex> filter_gains(const FilterCircuit& f, LongComplex s) {
     const FilterNodes n = nodes_of(f);
     const Descriptor d = descriptor_of(f, n);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "circuit.h"
+#include "eigenvalues.h"
 
 namespace test {
 
@@ -38,5 +39,16 @@ std::vector<std::complex<long double>> filter_poles(const FilterCircuit& filter)
 // The gain from the input to each section's output at s (rad/s), by the
 // same nodes solved densely.
 std::vector<std::complex<long double>> filter_gains(const FilterCircuit& filter, std::complex<long double> s);
+
+// The same nodes driven at the input: C v' + G v = -(g u + c u') over every
+// node but the input, whose column of G and C is g and c; output is the
+// last section's output among them.
+struct FilterEquations {
+    LongMatrix g, c;
+    std::vector<long double> g_in, c_in;
+    std::size_t output = 0;
+};
+
+FilterEquations filter_equations(const FilterCircuit& filter);
 
 }  // namespace test

@@ -2,13 +2,17 @@
 
 #include "process.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <cmath>
 #include <regex>
+#include <sstream>
 
 namespace test {
 
@@ -53,6 +57,36 @@ std::vector<std::vector<double>> simulate_table(const std::string& netlist) {
     std::filesystem::remove(file);
     std::filesystem::remove(data);
     return rows;
+}
+
+Batch run_batch(const std::string& netlist) {
+    const std::string stem = "quelvane-" + std::to_string(getpid()) + "-batch";
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / (stem + ".cir");
+    const std::filesystem::path out = std::filesystem::temp_directory_path() / (stem + ".out");
+    std::ofstream(file) << netlist;
+    const int status = std::system(("ngspice -b " + file.string() + " >" + out.string() + " 2>&1").c_str());
+    std::ifstream in(out);
+    Batch b{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}};
+    std::filesystem::remove(file);
+    std::filesystem::remove(out);
+    return b;
+}
+
+std::string with_control(const std::string& netlist, const std::string& control) {
+    std::string out;
+    std::istringstream lines(netlist);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.starts_with(".noise") && !line.starts_with(".ac") && !line.starts_with(".print") && line != ".end")
+            out += line + "\n";
+    return out + ".control\nset wr_singlescale\n" + control + "\n.endc\n.end\n";
+}
+
+double simulated_db_at(const std::string& netlist, double hz) {
+    std::ostringstream at;
+    at.precision(17);
+    at << hz;
+    const auto rows = simulate_table(with_control(netlist, "ac lin 1 " + at.str() + " " + at.str() + "\nwrdata @DATA@ vdb(out)"));
+    return rows.size() == 1 && rows[0].size() == 2 ? rows[0][1] : std::nan("");
 }
 
 }  // namespace test

@@ -11,6 +11,7 @@
 
 #include "analysis/circuit.h"
 #include "analysis/circuit_poles.h"
+#include "analysis/deviation.h"
 #include "builds.h"
 #include "circuit_measured.h"
 #include "tolerances/factored.h"
@@ -71,8 +72,12 @@ TEST(OpAmpMeasure, EachBuildsFiguresAreTheWholeCircuits) {
                         for (std::uint32_t trial = 0; trial < (tolerance == 0 ? 1u : 2u); ++trial) {
                             const Design build = test::random_build(built, tolerance, 3, trial);
                             const std::string name = name_of(family, kind, order, o, tolerance, trial);
-                            expect_same_figures(measured(yardstick, build_of(build)), test::circuit_measured(exact, build), exact.count,
-                                                name);
+                            const Measured fast = measured(yardstick, build_of(build));
+                            expect_same_figures(fast, test::circuit_measured(exact, build), exact.count, name);
+                            // And the long way the program itself takes, on its model of the circuit.
+                            Measured slow = fast;
+                            slow.deviation = deviation_of(build, exact);
+                            expect_same_figures(fast, slow, exact.count, name + ", deviation_of");
                         }
                 }
 }

@@ -107,7 +107,7 @@ TEST(OpAmpTrials, TheSharesAreThoseOfTheCircuitsBuilds) {
             std::sort(v.begin(), v.end());
             return (v[i - 1] + v[i]) / 2;
         };
-        const Limits limits{{true, stop_hz, between(attenuation, 130)}, between(pass_band, 250)};
+        const Limits limits{{true, stop_hz, between(attenuation, 130)}, between(pass_band, 250), {}};
         long stop = 0, pass = 0, both = 0;
         for (std::size_t i = 0; i < attenuation.size(); ++i) {
             const bool s = attenuation[i] >= limits.stopband.db, p = pass_band[i] <= limits.passband_db;
@@ -144,7 +144,7 @@ TEST(OpAmpTrials, TheSameBitsOnAnyNumberOfThreads) {
         Trials trials;
         trials.count = 3000;
         trials.threads = 1;
-        const Limits limits{{true, 2000, 30}, 0.5};
+        const Limits limits{{true, 2000, 30}, 0.5, {}};
         const std::vector<double> hz = sweep_of(1000, 5);
         const MonteCarlo alone = run_monte_carlo(exact, built, trials, limits);
         const Band band = band_of(built, trials, hz);

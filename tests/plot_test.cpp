@@ -157,6 +157,33 @@ TEST(Plot, TheRenderedCurvesStandAtTheResponsesValues) {
     }
 }
 
+// With noise asked for, its density in a third panel on a logarithmic
+// scale, where the response's column puts it.
+TEST(Plot, TheNoiseDensityStandsInAPanelOfItsOwn) {
+    REQUIRE_COMMAND("rsvg-convert", "librsvg2-bin");
+    Scratch scratch;
+    const fs::path svg_file = scratch.folder / "bode.svg", png_file = scratch.folder / "bode.png";
+    const Finished f = run_command({"--chebyshev=1", "--lowpass", "-n", "6", "-f", "10k", "-R", "10k", "--opamp-noise=4n",
+                                    "--opamp-gbw=10M", "--format=response", "--plot=" + svg_file.string()});
+    ASSERT_EQ(f.status, 0) << described(f);
+    const std::string svg = read_file(svg_file);
+    ASSERT_EQ(std::system(("rsvg-convert " + svg_file.string() + " -o " + png_file.string()).c_str()), 0);
+    const Picture picture = read_png(png_file);
+    ASSERT_EQ(picture.height, 840);
+    const Scale x = fitted(svg, "data-hz", "x", true), y = fitted(svg, "data-noise", "y", true);
+    ASSERT_NE(y.slope, 0);
+    int missed = 0, looked = 0;
+    for (const std::vector<double>& row : numbers_of(f.output)) {
+        ++looked;
+        if (!curve_near(picture, x(std::log10(row[0])), y(std::log10(row.back())))) ++missed;
+    }
+    EXPECT_GT(looked, 250);
+    EXPECT_EQ(missed, 0) << missed << " of " << looked;
+    // Without noise, no such panel.
+    EXPECT_EQ(run_command({"--chebyshev=1", "--lowpass", "-n", "6", "-f", "10k", "-R", "10k", "--plot=-"}).output.find("data-noise"),
+              std::string::npos);
+}
+
 // The built curve's colour at a quarter over white, as the builds' band is.
 bool is_band(const unsigned char* pixel) {
     const int expected[3] = {255 - (255 - 0x1f) / 4, 255 - (255 - 0x5f) / 4, 255 - (255 - 0xbf) / 4};
@@ -211,6 +238,46 @@ TEST(Plot, TheBuildsBandIsShadedWhereTheyLie) {
     ASSERT_GT(looked, 5);
     EXPECT_GT(shaded, looked * 9 / 10) << shaded << " of " << looked;
     EXPECT_EQ(shaded_without, 0);
+}
+
+bool is_limit(const unsigned char* pixel) {
+    const int expected[3] = {255 - (255 - 0xc0) * 15 / 100, 255 - (255 - 0x39) * 15 / 100, 255 - (255 - 0x2b) * 15 / 100};
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(pixel[c] - expected[c]) > 12) return false;
+    return true;
+}
+
+// The limits given are shaded where the response must not go: below the
+// pass band's most attenuation up to its edge, above the stop band's least
+// beyond its edge; over the frequencies asked, the response's too.
+TEST(Plot, TheLimitsAreShadedOverTheRangeAsked) {
+    REQUIRE_COMMAND("rsvg-convert", "librsvg2-bin");
+    for (const bool lowpass : {true, false}) {
+        const Arguments a = {"--butterworth", lowpass ? "--lowpass" : "--highpass", lowpass ? "-R" : "-C", lowpass ? "10k" : "10n",
+                             lowpass ? "--passband=1k:1" : "--passband=3k:1", lowpass ? "--stopband=3k:40" : "--stopband=1k:40",
+                             "--plot-range=100:30k", "--format=response"};
+        std::string csv;
+        const Rendered r = rendered(a, &csv);
+        const std::vector<std::vector<double>> rows = numbers_of(csv);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.front()[0], 100);
+        EXPECT_EQ(rows.back()[0], 30000);
+        EXPECT_NEAR(rows[1][0] / rows[0][0], std::pow(10, 1.0 / 50), 1e-7);
+        // The grid's decades where the range puts them: 100 Hz at the left.
+        EXPECT_NEAR(r.x(2), 80, 0.5);
+        struct Probe {
+            double hz, db;
+            bool shaded;
+        };
+        // Off the grid's lines and the curve.
+        const double pass = lowpass ? 450 : 6500, stop = lowpass ? 6500 : 450, other = lowpass ? 150 : 25000;
+        const Probe probes[] = {{pass, -25, true}, {pass, -55, true}, {stop, -25, true}, {stop, -55, false},
+                                {other, -25, true}, {lowpass ? 2200.0 : 1400.0, -0.5, false}};
+        for (const Probe& p : probes) {
+            const int px = static_cast<int>(std::lround(r.x(std::log10(p.hz)))), py = static_cast<int>(std::lround(r.y_db(p.db)));
+            EXPECT_EQ(is_limit(r.picture.at(px, py)), p.shaded) << (lowpass ? "low-pass " : "high-pass ") << p.hz << " Hz, " << p.db << " dB";
+        }
+    }
 }
 
 // The built curve's points as the SVG draws them, in pixels.

@@ -144,6 +144,52 @@ TEST(Response, FromThePolesItIsTheFamilysWithinATenThousandthOfADecibel) {
             }
 }
 
+// A family beyond the table: Butterworth (ripple 0), Bessel, or Chebyshev
+// of any ripple; its option and its poles.
+struct Beyond {
+    std::string option;
+    bool bessel;
+    double ripple_db;
+
+    Poles poles(int order) const { return bessel ? bessel_poles(order) : chebyshev_poles(order, ripple_db); }
+};
+
+const Beyond beyond_the_table[] = {{"--butterworth", false, 0},     {"--bessel", true, 0},
+                                   {"--chebyshev=0.01", false, 0.01}, {"--chebyshev=0.1", false, 0.1},
+                                   {"--chebyshev=0.7", false, 0.7},   {"--chebyshev=1", false, 1},
+                                   {"--chebyshev=3", false, 3}};
+
+// The prototype's magnitude in dB at f, the cutoff at its reference
+// frequency; a high-pass one's turned over.
+double prototype_db(const Poles& poles, bool lowpass, double cutoff_hz, double f) {
+    const Complex x(0, lowpass ? f / cutoff_hz : cutoff_hz / f);
+    double log_magnitude = 0;
+    for (const Complex& p : poles) log_magnitude += std::log(std::abs(p) / std::abs(x - p));
+    return db_per_neper * log_magnitude;
+}
+
+// Orders 11 to 20, and ripples the table has not, come from the poles in
+// double precision: the family's own response over the whole sweep.
+TEST(Response, OrdersToTwentyAndAnyRippleAreTheFamilysWithinATenThousandthOfADecibel) {
+    for (const Beyond& family : beyond_the_table)
+        for (bool lowpass : {true, false})
+            for (int order : {2, 5, 11, 14, 17, 20}) {
+                const bool in_table = order <= 10 && (family.ripple_db == 0 || family.ripple_db == 1);
+                if (in_table) continue;
+                const std::string what = family.option + (lowpass ? " low" : " high") + "-pass order " + std::to_string(order);
+                const Arguments a = {family.option, lowpass ? "--lowpass" : "--highpass", "-n", std::to_string(order), "-f",
+                                     "2.2k", lowpass ? "-R" : "-C", lowpass ? "22k" : "6n8", "--format=response"};
+                const Poles poles = family.poles(order);
+                const std::vector<Row> rows = csv_of(a, false);
+                ASSERT_EQ(rows.size(), 201u) << what;
+                for (const Row& r : rows) {
+                    const double expected = prototype_db(poles, lowpass, 2200, r.hz);
+                    // The table's eight significant digits, far down the stop band.
+                    EXPECT_NEAR(r.db, expected, std::max(1e-4, std::abs(expected) * 2e-8)) << what << " at " << r.hz;
+                }
+            }
+}
+
 TEST(Response, PointsADecadeAsAsked) {
     const Arguments plain = design(4, false, 5, "3.3k", {"--format=response"});
     EXPECT_EQ(run_command(plain).output, run_command(design(4, false, 5, "3.3k", {"--format=response", "--points=50"})).output);

@@ -77,6 +77,39 @@ TEST(Spice, NgspiceSimulatesEveryDesignAsItsFamilyResponds) {
     }
 }
 
+// Orders to 20 and any ripple, from the poles, in ngspice: within 0.01 dB
+// of the family's response wherever ngspice's own digits tell it.
+TEST(Spice, OrdersToTwentyAndAnyRippleRunAsTheFamilyResponds) {
+    REQUIRE_COMMAND("ngspice", "ngspice");
+    struct Family {
+        std::string option;
+        bool bessel;
+        double ripple_db;
+    };
+    const Family families[] = {{"--butterworth", false, 0}, {"--bessel", true, 0}, {"--chebyshev=0.1", false, 0.1},
+                               {"--chebyshev=3", false, 3}, {"--chebyshev=0.7", false, 0.7}};
+    for (const Family& family : families)
+        for (bool lowpass : {true, false})
+            for (int order : {6, 13, 20}) {
+                if (order == 6 && family.ripple_db == 0) continue;
+                const std::string what = family.option + (lowpass ? " low" : " high") + "-pass order " + std::to_string(order);
+                const Finished f = run_command({family.option, lowpass ? "--lowpass" : "--highpass", "-n", std::to_string(order),
+                                                "-f", "3.3k", lowpass ? "-R" : "-C", lowpass ? "4k7" : "10n", "--format=spice"});
+                ASSERT_EQ(f.status, 0) << what << described(f);
+                const Poles poles = family.bessel ? bessel_poles(order) : chebyshev_poles(order, family.ripple_db);
+                const std::vector<Point> points = simulated(f.output);
+                ASSERT_EQ(points.size(), 201u) << what;
+                for (const Point& p : points) {
+                    const Complex x(0, lowpass ? p.hz / 3300 : 3300 / p.hz);
+                    double log_magnitude = 0;
+                    for (const Complex& pole : poles) log_magnitude += std::log(std::abs(pole) / std::abs(x - pole));
+                    const double expected = db_per_neper * log_magnitude;
+                    if (expected < -150) continue;
+                    EXPECT_NEAR(p.db, expected, 0.01) << what << " at " << p.hz << " Hz";
+                }
+            }
+}
+
 TEST(Spice, TheSweepHasEveryPointWhateverTheCutoff) {
     REQUIRE_COMMAND("ngspice", "ngspice");
     // Cutoffs that single precision holds only nearly.

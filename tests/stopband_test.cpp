@@ -172,7 +172,7 @@ TEST(Stopband, TheTableOfFamilies) {
         std::istringstream rows(f.output);
         std::string line;
         std::getline(rows, line);
-        EXPECT_EQ(line, "family,ripple_db,order,attenuation_db,peak_group_delay_s");
+        EXPECT_EQ(line, "family,ripple_db,order,attenuation_db,peak_group_delay_s,overshoot_percent,settling_time_s");
         constexpr const char* keys[] = {"butterworth", "bessel", "chebyshev", "chebyshev", "chebyshev", "chebyshev"};
         constexpr const char* ripples[] = {"0", "0", "0.25", "0.5", "1", "2"};
         for (int family = 0; family < 6; ++family) {

@@ -154,7 +154,7 @@ bool same_bits(const Band& a, const Band& b) {
 // with a caller that waits.
 TEST(MonteCarlo, TheSameBitsOnAnyNumberOfThreads) {
     const Design exact = test::exact_design(4, Kind::lowpass, 7, 1500, 10e3);
-    const Limits limits{{true, 3000, 40}, 0.5};
+    const Limits limits{{true, 3000, 40}, 0.5, {}};
     const std::vector<double> hz = sweep_of(1500, 10);
     for (long count : {3L, 5000L}) {
         Trials trials;

@@ -77,7 +77,7 @@ TEST(Yield, IsTheShareOfBuildsThatMeetBothLimits) {
         t.seed = c.seed;
         t.resistor_tolerance = c.resistor_tolerance;
         t.capacitor_tolerance = c.capacitor_tolerance;
-        const Limits limits{{true, c.stop_hz, c.stop_db}, c.passband_db};
+        const Limits limits{{true, c.stop_hz, c.stop_db}, c.passband_db, {}};
         const MonteCarlo mc = run_monte_carlo(exact, built, t, limits);
         EXPECT_EQ(count_of(mc.stopband_share, trials), met.stop_band) << name;
         EXPECT_EQ(count_of(mc.passband_share, trials), met.pass_band) << name;

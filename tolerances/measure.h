@@ -9,6 +9,7 @@
 #include <array>
 #include <span>
 
+#include "analysis/deviation.h"
 #include "analysis/response.h"
 #include "tolerances/build.h"
 #include "tolerances/followed.h"
