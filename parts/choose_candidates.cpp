@@ -4,12 +4,17 @@
 #include <cmath>
 #include <utility>
 
+#include "parts/choose_opamp.h"
+
 namespace quelvane::choosing {
 
 namespace {
 
 constexpr std::size_t evaluated = 48;  // combinations measured a section, by their first-order estimate
 constexpr std::size_t kept = 24;
+// With a real op-amp, fewer: the sections are chosen together with the
+// loading between them, which costs more a candidate.
+constexpr std::size_t kept_with_opamp = 16;
 // A solved resistor just beyond the bound may round to one within it (two
 // steps of E24 are 1.21).
 constexpr double solved_bound = 1.25 * bound;
@@ -68,7 +73,8 @@ public:
     }
 
     // Whether a candidate with this estimate would be kept now.
-    bool takes(double proxy) const { return heap_.size() < evaluated || proxy <= heap_.front().candidate.proxy; }
+    bool takes(double proxy) const { return proxy <= least_taken(); }
+    double least_taken() const { return heap_.size() < evaluated ? unbounded : heap_.front().candidate.proxy; }
 
     bool empty() const { return heap_.empty(); }
 
@@ -101,8 +107,9 @@ bool swapped_twin(const Target& t, const double* series, const Ladder* ladders) 
 }
 
 // The solved resistors' neighbours in their series, each within the bound
-// at its place.
-void add_rounded(const Target& t, const Rungs& rungs, const Values& solved, Pool& out) {
+// at its place, ranked against the denominator they were solved for.
+// Returns the least estimate among them; with out null, only that.
+double add_rounded(const Target& t, const Rungs& rungs, const Values& solved, const Denominator& wanted, Pool* out) {
     const Group g = other(capacitors_of(t.kind));
     Ladder ladders[3];
     for (int i = 0; i < t.order; ++i) {
@@ -111,13 +118,40 @@ void add_rounded(const Target& t, const Rungs& rungs, const Values& solved, Pool
             if (within(around.value[j], in(t.values, g)[i], bound)) ladders[i].value[ladders[i].count++] = around.value[j];
     }
     Values v = solved;
+    double least = unbounded, inverse[4] = {};
+    for (int i = 1; i <= t.order; ++i) inverse[i] = 1 / wanted.d[i];
     each_combination(ladders, t.order, [&](const double* resistors, bool) {
         put(resistors, t.order, in(v, g));
         if (g == Group::series && swapped_twin(t, v.series, ladders)) return;
-        const double proxy = proxy_of(t, denominator_of(t.kind, t.order, v, t.w));
-        if (out.takes(proxy)) out.offer({v, proxy});
+        const double proxy = proxy_with(t, denominator_of(t.kind, t.order, v, t.w), inverse);
+        least = std::min(least, proxy);
+        if (out != nullptr && out->takes(proxy)) out->offer({v, proxy});
     });
+    return least;
 }
+
+// Around compensated parts: a combination whose rounded parts are all
+// further from the target's denominator than the pool takes, by more than
+// twice the most the op-amp has moved a combination's wanted one from it,
+// is left out before its other parts are solved again (by the triangle
+// inequality of the estimate, they cannot be taken; twice, for a solve that
+// moves the ladder of rounded parts by a step).
+struct Compensating {
+    double most_moved = 0;
+
+    bool hopeless(const Target& t, const Rungs& rungs, const Values& solved, const Pool& pool) const {
+        const double taken = pool.least_taken();
+        return taken < unbounded && add_rounded(t, rungs, solved, t.denominator, nullptr) > taken + 2 * most_moved;
+    }
+
+    void add(const Target& t, const Rungs& rungs, Group g, Search search, Values v, Pool& out) {
+        Denominator wanted = t.denominator;
+        compensated(t, g, search, 1, v, wanted);
+        most_moved = std::max(most_moved, proxy_of(t, wanted, t.denominator));
+        if (within_bounds(t, v, g, solved_bound)) add_rounded(t, rungs, v, wanted, &out);
+    }
+};
+
 
 // Where a low-pass two-pole section's capacitors leave no real pair of
 // resistors (C1 < 4 Q^2 C2), equal ones keep its f0 and come nearest to its Q.
@@ -158,6 +192,7 @@ Pool candidates_of(const Target& t, Series capacitors, Series resistors, Search 
     // three-pole solution starts from the one before it, which is near.
     Values previous = t.values;
     bool follows = false;
+    Compensating compensating;
     each_combination(ladders, t.order, [&](const double* caps, bool last_only) {
         follows = follows && last_only && t.order == 3 && search == Search::near;
         if (g == Group::series && swapped_twin(t, caps, ladders)) return;
@@ -172,9 +207,13 @@ Pool candidates_of(const Target& t, Series capacitors, Series resistors, Search 
         follows = solved && within_bounds(t, v, other(g), solved_bound);
         if (follows) {
             previous = v;
-            add_rounded(t, rungs, v, out);
+            if (!t.compensating) {
+                add_rounded(t, rungs, v, t.denominator, &out);
+            } else if (!compensating.hopeless(t, rungs, v, out)) {
+                compensating.add(t, rungs, other(g), search, v, out);
+            }
         } else if (!solved && equal_resistors(t, v)) {
-            add_rounded(t, rungs, v, out);
+            add_rounded(t, rungs, v, t.denominator, &out);
         }
     });
     return out;
@@ -183,20 +222,17 @@ Pool candidates_of(const Target& t, Series capacitors, Series resistors, Search 
 // The pool is measured, the likeliest first, each only as far as it can
 // still be among the kept; the best of them are kept, best first.
 Kept kept_of(const Target& t, Pool pool) {
+    const std::size_t kept = t.opamp.ideal() ? choosing::kept : kept_with_opamp;
     const std::vector<Candidate> ordered = pool.in_order();
     std::vector<Candidate> measured;
     Kept best;
-    best.ratios.reserve(ordered.size() * points);
+    // Left unset until written: zeroing them costs as much as working them out.
+    best.ratios.reset(new double[ordered.size() * points]);
     std::vector<double> least;  // the least deviations so far, ascending
     for (Candidate c : ordered) {
         const double limit = least.size() < kept ? unbounded : least.back() * tie;
-        const std::size_t row = best.ratios.size();
-        best.ratios.resize(row + points);
-        c.worst = worst_of(t, denominator_of(t.kind, t.order, c.values, t.w), best.ratios.data() + row, limit);
-        if (c.worst == unbounded) {
-            best.ratios.resize(row);
-            continue;
-        }
+        c.worst = choosing::measured(t, c.values, best.ratios.get() + measured.size() * points, limit);
+        if (c.worst == unbounded) continue;
         measured.push_back(c);
         least.insert(std::upper_bound(least.begin(), least.end(), c.worst), c.worst);
         if (least.size() > kept) least.pop_back();
@@ -213,10 +249,41 @@ Kept kept_of(const Target& t, Pool pool) {
         best.candidates.push_back(measured[static_cast<std::size_t>(i)]);
         best.rows.push_back(static_cast<std::size_t>(i) * points);
     }
+    if (t.opamp.ideal()) {
+        best.slopes.reserve(best.candidates.size() * 2 * points);
+        for (const Candidate& c : best.candidates) add_slopes(t, c.values, best.slopes);
+        return best;
+    }
+    best.before_points = t.before_points, best.after_points = t.after_points;
+    best.outputs.resize(best.candidates.size() * t.after_points.size());
+    best.inputs.resize(best.candidates.size() * t.before_points.size());
+    for (std::size_t i = 0; i < best.candidates.size(); ++i)
+        ports_at(t.kind, t.order, best.candidates[i].values, t.w, t.terms, t.x, t.x2, t.after_points,
+                 best.outputs.data() + i * t.after_points.size(), t.before_points,
+                 best.inputs.data() + i * t.before_points.size());
     return best;
 }
 
 }  // namespace
+
+bool compensated(const Target& t, Group g, Search search, int times, Values& v, Denominator& wanted) {
+    Values solved = v;
+    Denominator d = wanted;
+    for (int i = 0; i < times; ++i) {
+        Shape ideal, with_opamp;
+        if (!shape_of(denominator_of(t.kind, t.order, solved, t.w), t.order, t.exact_shape.pole, ideal) ||
+            !shape_with_opamp(t.kind, t.order, solved, t.w, t.terms, ideal, with_opamp))
+            return false;
+        Shape moved = t.exact_shape;
+        moved.f0 *= ideal.f0 / with_opamp.f0;
+        moved.q *= ideal.q / with_opamp.q;
+        if (t.order == 3) moved.pole *= ideal.pole / with_opamp.pole;
+        d = denominator_of(moved, t.order);
+        if (!solve_group(t.kind, t.order, g, d, t.w, solved_bound, search, solved)) return false;
+    }
+    v = solved, wanted = d;
+    return true;
+}
 
 bool within_bounds(const Target& t, const Values& v, Group g, double factor) {
     for (int i = 0; i < t.order; ++i)
@@ -241,6 +308,16 @@ Ladder ladder_around(double exact, Series series) {
         if (within(v, exact, bound)) ladder.value[ladder.count++] = v;
     }
     return ladder;
+}
+
+void add_slopes(const Target& t, const Values& v, std::vector<double>& out) {
+    const OnAxis term(gbw_term(t.kind, t.order, v, t.w)), d(opamp_transfer(t.kind, t.order, v, t.w, OpAmpTerms{}).denominator);
+    const std::size_t at = out.size();
+    out.resize(at + 2 * points);
+    for (int k = 0; k < points; ++k) {
+        const Slopes s = slopes_at(term, d, t.x2[k]);
+        out[at + static_cast<std::size_t>(k)] = s.gain, out[at + points + static_cast<std::size_t>(k)] = s.gbw;
+    }
 }
 
 // A three-pole section left without a combination is searched again, thoroughly.

@@ -4,6 +4,7 @@
 // compared in when deviations tie.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "parts/choose_target.h"
@@ -80,14 +81,39 @@ struct Candidate {
 
 // A section's best few dozen combinations by their own deviation, best
 // first, with their ratios; none when no combination lies within the bounds.
+// Measured with an ideal op-amp, each also with how fast an op-amp's 1 / A0
+// and a finite GBW would move its ln |H|^2 at each point: d / d(1 / A0) at
+// every point, then d / d eta (eta = scale_hz / GBW) at every point.
 struct Kept {
     std::vector<Candidate> candidates;
     std::vector<std::size_t> rows;  // where each candidate's ratios start in ratios
-    std::vector<double> ratios;
+    std::unique_ptr<double[]> ratios;  // left unset where no candidate's are
+    std::vector<double> slopes;  // 2 points a candidate, in order; empty with a real op-amp
+    // With a real op-amp, each candidate's output impedance at the points
+    // of the junction after it and its input admittance at those of the one
+    // before it (the target's before_points and after_points), for the
+    // loading of the sections beside it.
+    std::vector<int> before_points, after_points;
+    std::vector<Complex> outputs, inputs;
 
-    const double* ratios_of(int i) const { return ratios.data() + rows[static_cast<std::size_t>(i)]; }
+    const double* ratios_of(int i) const { return ratios.get() + rows[static_cast<std::size_t>(i)]; }
+    const double* slopes_of(int i) const { return slopes.data() + static_cast<std::size_t>(i) * 2 * points; }
+    const Complex* output_of(int i) const { return outputs.data() + static_cast<std::size_t>(i) * after_points.size(); }
+    const Complex* input_of(int i) const { return inputs.data() + static_cast<std::size_t>(i) * before_points.size(); }
 };
 
 Kept best_candidates(const Target& target, Series capacitors, Series resistors);
+
+// Around compensated parts: the parts of group g solved again, times
+// times, so that with the op-amp the section has the shape the compensated
+// one has (the shape wanted of its denominator moved by what the op-amp
+// does to these parts). The candidates take it once: a second solve for
+// what the first one changed moves no choice of the acceptance set. wanted
+// is left as the denominator last solved for; false, values as they were,
+// where there is none.
+bool compensated(const Target& target, Group g, Search search, int times, Values& values, Denominator& wanted);
+
+// Appends the slopes of a section with values, as Kept holds them.
+void add_slopes(const Target& target, const Values& values, std::vector<double>& out);
 
 }  // namespace quelvane::choosing

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+
 namespace quelvane::choosing {
 
 namespace {
@@ -73,7 +74,8 @@ bool target_of(const Section& s, const double hz[points], Target& t, double sens
     return true;
 }
 
-void place_points(std::vector<Target>& targets, const std::vector<double>& sensitivity, const double hz[points]) {
+void place_points(std::vector<Target>& targets, const std::vector<double>& sensitivity, const double hz[points],
+                  double placed[points]) {
     // Each section's sensitivity against its own largest.
     double score[points] = {};
     for (std::size_t s = 0; s < targets.size(); ++s) {
@@ -84,9 +86,11 @@ void place_points(std::vector<Target>& targets, const std::vector<double>& sensi
     int order[points];
     for (int k = 0; k < points; ++k) order[k] = k;
     std::sort(order, order + points, [&](int a, int b) { return score[a] != score[b] ? score[a] > score[b] : a < b; });
+    for (int k = 0; k < points; ++k) placed[k] = hz[order[k]];
     for (Target& t : targets)
         for (int k = 0; k < points; ++k) {
             const double x = hz[order[k]] / (t.w / two_pi);
+            t.x[k] = x;
             t.x2[k] = x * x;
             t.power[k] = denominator_norm(t.denominator, t.x2[k]);
         }
@@ -105,14 +109,76 @@ double worst_of(const Target& t, const Denominator& d, double ratios[points], do
     return std::max(high, 1 / low);
 }
 
-double proxy_of(const Target& t, const Denominator& d) {
+void measure_with(Target& t, const OpAmp& opamp, const Section& exact, bool compensating) {
+    t.opamp = opamp;
+    t.terms = terms_of(opamp);
+    const Denominator d = denominator_of(exact.kind, exact.order, values_of(exact), t.w);
+    for (int k = 0; k < points; ++k) {
+        // A high-pass section's numerator is d[order] x^order.
+        double numerator = 1;
+        if (t.kind == Kind::highpass) {
+            numerator = d.d[t.order] * d.d[t.order];
+            for (int i = 0; i < t.order; ++i) numerator *= t.x2[k];
+        }
+        t.exact_power[k] = t.reference[k] = numerator / denominator_norm(d, t.x2[k]);
+    }
+    // The compensated parts realize the exact shape only as the cascade
+    // loads them: alone, what they realize and how they respond is what a
+    // candidate is to.
+    t.compensating = compensating && shape_with_opamp(t.kind, t.order, t.values, t.w, t.terms, t.shape, t.exact_shape);
+    if (!t.compensating) return;
+    const TransferFunction h = opamp_transfer(t.kind, t.order, t.values, t.w, t.terms);
+    for (int k = 0; k < points; ++k) t.reference[k] = power_of(h.numerator, t.x2[k]) / power_of(h.denominator, t.x2[k]);
+}
+
+void mark_loading(std::vector<Target>& targets) {
+    // A candidate's loading may be some times its target's.
+    constexpr double negligible = 1e-5;
+    std::vector<int> all(points);
+    for (int k = 0; k < points; ++k) all[static_cast<std::size_t>(k)] = k;
+    std::vector<Complex> outputs(points), inputs(points), unused(points);
+    for (std::size_t j = 0; j + 1 < targets.size(); ++j) {
+        Target &a = targets[j], &b = targets[j + 1];
+        if (a.opamp.ideal()) return;
+        ports_at(a.kind, a.order, a.values, a.w, a.terms, a.x, a.x2, all, outputs.data(), {}, unused.data());
+        ports_at(b.kind, b.order, b.values, b.w, b.terms, b.x, b.x2, {}, unused.data(), all, inputs.data());
+        for (std::size_t k = 0; k < points; ++k)
+            if (std::abs(loaded(outputs[k], inputs[k]) - 1) > negligible) a.after_points.push_back(static_cast<int>(k));
+        b.before_points = a.after_points;
+    }
+}
+
+double measured(const Target& t, const Values& v, double ratios[points], double limit) {
+    if (t.opamp.ideal()) return worst_of(t, denominator_of(t.kind, t.order, v, t.w), ratios, limit);
+    const TransferFunction h = opamp_transfer(t.kind, t.order, v, t.w, t.terms);
+    const OnAxis numerator(h.numerator), denominator(h.denominator);
+    double high = 1, low = 1;
+    for (int block = 0; block < points; block += 16) {
+        const int end = std::min(block + 16, points);
+        for (int k = block; k < end; ++k)
+            ratios[k] = numerator.squared_at(t.x2[k]) / (denominator.squared_at(t.x2[k]) * t.reference[k]);
+        for (int k = block; k < end; ++k) high = std::max(high, ratios[k]), low = std::min(low, ratios[k]);
+        if (high > limit || low * limit < 1) return unbounded;
+    }
+    return std::max(high, 1 / low);
+}
+
+double proxy_with(const Target& t, const Denominator& d, const double inverse[4]) {
     double proxy = 0;
     for (int f = 0; f < 3; ++f) {
         double change = 0;
-        for (int i = 0; i < t.order; ++i) change += t.figure_change[f][i] * (d.d[i + 1] * t.inverse[i + 1] - 1);
+        for (int i = 0; i < t.order; ++i) change += t.figure_change[f][i] * (d.d[i + 1] * inverse[i + 1] - 1);
         proxy += t.weight[f] * std::abs(change);
     }
     return proxy;
+}
+
+double proxy_of(const Target& t, const Denominator& d) { return proxy_with(t, d, t.inverse); }
+
+double proxy_of(const Target& t, const Denominator& d, const Denominator& wanted) {
+    double inverse[4] = {};
+    for (int i = 1; i <= t.order; ++i) inverse[i] = 1 / wanted.d[i];
+    return proxy_with(t, d, inverse);
 }
 
 void figure_changes(const Shape& moved, const Shape& from, double changes[3]) {

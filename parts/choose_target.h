@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "filter/denominator.h"
+#include "filter/opamp.h"
+#include "parts/choose_opamp.h"
 #include "analysis/response.h"
 
 namespace quelvane::choosing {
@@ -29,13 +31,30 @@ struct Target {
     Shape shape;
     // The pass band's points in the order place_points gives them: x
     // squared and the exact |D(jx)|^2 there.
-    double x2[points] = {};
+    double x[points] = {}, x2[points] = {};
     double power[points] = {};
     // A candidate's first-order deviation from its coefficients' relative
     // changes: the fractional changes of f0, Q and pole they make (rows),
     // each weighted by the most it moves ln |H|^2 in the pass band.
     double figure_change[3][3] = {};
     double weight[3] = {};
+    // What a candidate is measured with: with an ideal op-amp its
+    // denominator against the target's own; with a real one, its whole
+    // transfer function with it against the exact section's |H|^2.
+    OpAmp opamp;
+    OpAmpTerms terms;  // the op-amp's, for the candidates' equations
+    double exact_power[points] = {};  // the exact section's |H|^2 at x2
+    double reference[points] = {};    // what a candidate's |H|^2 is measured against
+    // Around parts compensated for the op-amp: each candidate's other parts
+    // solved so that, alone with the op-amp, it has the shape the
+    // compensated section has alone (in the cascade, the exact one), and
+    // measured against the compensated section alone.
+    bool compensating = false;
+    Shape exact_shape;
+    // Where its loading of a section beside it, or theirs of it, is worth
+    // following candidate by candidate: the points of the junction before
+    // it and of the one after it (indices into x).
+    std::vector<int> before_points, after_points;
 };
 
 // The target of an exact section, and how much a change of its figures
@@ -45,17 +64,36 @@ bool target_of(const Section& section, const double hz[points], Target& target, 
 
 // Gives every target the pass band's points in one order (so that ratios
 // multiply point by point), where any section is most sensitive first (so
-// that a measurement that cannot win stops early). sensitivity holds each
-// target's points after another's.
-void place_points(std::vector<Target>& targets, const std::vector<double>& sensitivity, const double hz[points]);
+// that a measurement that cannot win stops early), and writes them in that
+// order to placed. sensitivity holds each target's points after another's.
+void place_points(std::vector<Target>& targets, const std::vector<double>& sensitivity, const double hz[points],
+                  double placed[points]);
+
+// Candidates to be measured with a real op-amp, against the exact section
+// (the target's own, or the one it was compensated from), or where the
+// target's parts are compensated, against them.
+void measure_with(Target& target, const OpAmp& opamp, const Section& exact, bool compensating);
 
 // The deviation of a denominator from the target, its ratios written as
 // far as they are worked out; unbounded as soon as it passes limit.
 double worst_of(const Target& target, const Denominator& d, double ratios[points], double limit = unbounded);
 
+// Marks the targets whose loading of each other, as their own parts give
+// it, moves |H|^2 by more than a part in 10^5 at some point, and the points
+// where it does.
+void mark_loading(std::vector<Target>& targets);
+
+// A candidate's deviation as the target measures it: its denominator's
+// (worst_of) with an ideal op-amp, its transfer function's with a real one.
+double measured(const Target& target, const Values& candidate, double ratios[points], double limit = unbounded);
+
 // A first-order estimate of a denominator's deviation from its f0, Q and
-// pole changes: to rank candidates before measuring any.
+// pole changes: to rank candidates before measuring any. Beside wanted,
+// where a candidate has a target of its own.
 double proxy_of(const Target& target, const Denominator& d);
+double proxy_of(const Target& target, const Denominator& d, const Denominator& wanted);
+// The same beside the reciprocals of the coefficients of the one wanted.
+double proxy_with(const Target& target, const Denominator& d, const double inverse[4]);
 
 // Fractional changes of f0, Q and the real pole (0 without one).
 void figure_changes(const Shape& moved, const Shape& from, double changes[3]);
