@@ -45,14 +45,17 @@ SectionPoles ideal_poles(const Section& section, const Figures* reference) {
 
 // Newton's method on det Y(s) with the op-amp's departures scaled by t, the
 // roots in `known` divided out: d ln(det / prod (s - k)) / ds.
+// The equations are assembled anew at every point, every entry written:
+// one scratch space serves a whole search (made afresh, its zeros alone
+// would cost more than the elimination).
 struct Newton {
     const Circuit& circuit;
     double t;
+    nodal::Equations<Dual>& scratch;
 
     nodal::Determinant at(Complex s) const {
-        nodal::Equations<Dual> e;
-        nodal::assemble(circuit, Dual{s, 1}, t, e);
-        return nodal::determinant(e);
+        nodal::assemble(circuit, Dual{s, 1}, t, scratch);
+        return nodal::determinant(scratch);
     }
 
     Complex step(Complex s, const Complex* known, int count) const {
@@ -180,8 +183,8 @@ bool corrected_pair(const Newton& newton, Quadratic& q) {
     return true;
 }
 
-bool corrected(const Circuit& c, int order, double t, Tracked& p) {
-    const Newton newton{c, t};
+bool corrected(const Circuit& c, int order, double t, Tracked& p, nodal::Equations<Dual>& scratch) {
+    const Newton newton{c, t, scratch};
     if (order == 3) {
         Complex real = p.real;
         if (!newton.root(real)) return false;
@@ -212,14 +215,14 @@ Tracked extrapolated(const Tracked& now, const Tracked& before, double ratio) {
 
 // From t = 0 to 1, each step predicted along the last and corrected by
 // Newton's method, halved where it does not converge or turns sharply.
-bool followed(const Circuit& c, int order, Tracked& poles) {
+bool followed(const Circuit& c, int order, Tracked& poles, nodal::Equations<Dual>& scratch) {
     Tracked before = poles;
     double t = 0, last_step = 0, step = 0.125;
     while (t < 1) {
         step = std::min(step, 1 - t);
         const Tracked predicted = last_step > 0 ? extrapolated(poles, before, step / last_step) : poles;
         Tracked next = predicted;
-        if (corrected(c, order, t + step, next) && smooth(poles, predicted, next, order, last_step == 0)) {
+        if (corrected(c, order, t + step, next, scratch) && smooth(poles, predicted, next, order, last_step == 0)) {
             before = poles, poles = next;
             t = step >= 1 - t ? 1 : t + step;
             last_step = step;
@@ -237,12 +240,13 @@ CircuitPoles circuit_poles(const Design& design, const Figures* references) {
     CircuitPoles out;
     out.count = design.count;
     const Circuit c = circuit_of(design);
+    nodal::Equations<Dual> scratch;
     for (int i = 0; i < design.count; ++i) {
         const Section& s = design.sections[i];
         out.sections[i] = ideal_poles(s, references != nullptr ? &references[i] : nullptr);
         if (c.ideal) continue;
         Tracked poles = tracked_of(out.sections[i]);
-        if (!followed(c, s.order, poles)) out.followed = false;
+        if (!followed(c, s.order, poles, scratch)) out.followed = false;
         out.sections[i] = poles_of(poles);
     }
     return out;

@@ -81,6 +81,12 @@ int refused(const Request& request, const Result& r) {
                  " dB, at order " + std::to_string(why.best_order) + "\n");
             return why.status;
         }
+        case Refusal::not_compensated:
+            tell("quelvane: section " + std::to_string(why.section) + "'s parts cannot be compensated for this op-amp; " +
+                 (why.lowest_gbw_hz ? "a GBW of " + utf8_of(quantity(*why.lowest_gbw_hz, U"Hz")) + " would do"
+                                    : std::string("no GBW would do")) +
+                 "\n");
+            return why.status;
         case Refusal::no_parts:
             tell("quelvane: no parts from " + choice_name(request.choice) +
                  " within a factor of three of the exact ones build section " + std::to_string(why.section) + "\n");

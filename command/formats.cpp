@@ -35,18 +35,18 @@ void families(const Result& r) { console::write_bytes(families_table(r)); }
 void step(const Result& r) { console::write_bytes(step_csv(r)); }
 
 constexpr Needs table_figures{
-    .sections = true, .filter = true, .sensitivities = true, .monte_carlo = true, .step_figures = true};
+    .sections = true, .filter = true, .sensitivities = true, .monte_carlo = true, .step_figures = true, .gbw = true};
 
 constexpr FormatEntry entries[] = {
     {Format::drawing, "drawing", {}, false, " (the default): the report's drawing and table", drawing},
     {Format::sections, "sections", table_figures, true,
      ": every section's parts, f0, Q and op-amp GBW,\nand the -3 dB point", sections},
-    {Format::spice, "spice", {.sections = true}, false, ": a netlist for ngspice", spice},
+    {Format::spice, "spice", {.sections = true, .gbw = true}, false, ": a netlist for ngspice", spice},
     {Format::json, "json", table_figures, true,
      ": the design and its sections as numbers, with\nf3db_hz (the -3 dB point) and table_cutoff_hz", json},
     {Format::response, "response", {.sweep = true, .band = true}, true, ": magnitude, phase and group delay as CSV",
      response},
-    {Format::bom, "bom", {.sections = true}, false, ": the bill of materials as CSV", bom},
+    {Format::bom, "bom", {.sections = true, .gbw = true}, false, ": the bill of materials as CSV", bom},
     {Format::families, "families", {.families = true}, false, ": with --stopband, every family's least order",
      families},
     {Format::step, "step", {.step = true}, false, ": the step response as CSV, until it has settled", step},

@@ -52,21 +52,37 @@ bool before(const Entry& a, const Entry& b) {
     return a.value < b.value;
 }
 
+// A GBW as a buyer reads it: three digits and the prefix.
+std::string gbw_text(double hz) {
+    const Marking gbw = marking(hz, 3);
+    std::string text = text_of({gbw.digits, 0});
+    text += ' ';
+    if (gbw.prefix != 0) text += gbw.prefix;
+    return text + "Hz";
+}
+
+// The op-amp to buy: the one given, or the GBW the pass band needs (with
+// the parts compensated, where they are); commas would part the cells.
+std::string opamp_value(const Result& r) {
+    const std::optional<double>& needed = r.compensated ? r.gbw_for_passband_compensated_hz : r.gbw_for_passband_hz;
+    const std::string need = needed ? "GBW >= " + gbw_text(*needed) : "no GBW keeps the pass band within 0.1 dB";
+    if (r.opamp.ideal()) return need;
+    std::string given = "GBW " + gbw_text(r.opamp.gbw_hz) + " gain " + figure_text(r.opamp.gain_db) + " dB";
+    if (r.opamp.output_resistance_ohm > 0) given += " output " + text_of(marking(r.opamp.output_resistance_ohm, 3)) + " ohm";
+    if (r.opamp.input_capacitance_f > 0) given += " input " + text_of(marking(r.opamp.input_capacitance_f, 3)) + "F";
+    return given + " (" + need + ")";
+}
+
 std::string op_amps(const Result& r) {
-    const double most = r.analysis.largest_gbw_hz;
     std::string line;
     for (int i = 1; i <= r.built.count; ++i) {
         if (i > 1) line += ' ';
         line += 'U';
         line += std::to_string(i);
     }
-    const Marking gbw = marking(most, 3);
-    std::string hz = text_of({gbw.digits, 0});
-    hz += ' ';
-    if (gbw.prefix != 0) hz += gbw.prefix;
-    line += ",op-amp,GBW >= ";
-    line += hz;
-    line += "Hz,,";
+    line += ",op-amp,";
+    line += opamp_value(r);
+    line += ",,";
     line += std::to_string(r.built.count);
     line += '\n';
     return line;

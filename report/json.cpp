@@ -157,6 +157,9 @@ std::string json_text(const Result& r) {
     j["resistor_series"] = series(r.choice.resistors);
     j["opamp"] = opamp_json(r.opamp);
     j["compensated"] = r.compensated;
+    const auto hz_or_null = [](const std::optional<double>& hz) { return hz ? Json(*hz) : Json(nullptr); };
+    j["gbw_for_passband_hz"] = hz_or_null(r.gbw_for_passband_hz);
+    j["gbw_for_passband_compensated_hz"] = hz_or_null(r.gbw_for_passband_compensated_hz);
     j["passband_deviation_db"] = r.analysis.deviation.pass_band_db;
     j["cutoff_shift_percent"] = percent_or_null(r.analysis.deviation.cutoff_shift);
     j["f3db_shift_percent"] = percent_or_null(r.analysis.deviation.f3db_shift);

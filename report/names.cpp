@@ -103,4 +103,12 @@ std::u32string design_title(const Requirements& asked, Choice choice, const OpAm
     return title;
 }
 
+std::u32string gbw_needed(const std::optional<double>& built_hz, const std::optional<double>& compensated_hz) {
+    std::u32string text = built_hz ? U"GBW at least " + std::u32string(quantity(*built_hz, U"Hz").view()) + U" keeps"
+                                   : std::u32string(U"no GBW keeps");
+    text += U" the pass band within 0.1 dB; compensated, ";
+    text += compensated_hz ? std::u32string(quantity(*compensated_hz, U"Hz").view()) : std::u32string(U"none");
+    return text;
+}
+
 }  // namespace quelvane

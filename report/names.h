@@ -1,6 +1,8 @@
 // What the sections table, the netlist and the JSON call things, alike.
 #pragma once
 
+#include <optional>
+
 #include <string>
 
 #include "result/result.h"
@@ -42,5 +44,10 @@ std::string built_name(Choice choice, const OpAmp& opamp);
 // The two parts in a line, the choice and the op-amp after them: "...,
 // resistor 10.00 kΩ, E24 values, op-amp GBW 10.00 MHz, gain 100 dB".
 std::u32string design_title(const Requirements& asked, Choice choice, const OpAmp& opamp);
+
+// "GBW at least 5.200 MHz keeps the pass band within 0.1 dB; compensated,
+// 1.100 MHz": the GBW the pass band needs, as built and with the parts
+// compensated for the op-amp.
+std::u32string gbw_needed(const std::optional<double>& built_hz, const std::optional<double>& compensated_hz);
 
 }  // namespace quelvane

@@ -433,6 +433,9 @@ void write_sections(const Result& r) {
     if (r.noise.asked) write_noise(r);
     if (r.headroom.swing_given) write_headroom(r);
     if (r.step_settles) write_step(r);
+    Prose gbw;
+    gbw.add(U"Op-amps: " + gbw_needed(r.gbw_for_passband_hz, r.gbw_for_passband_compensated_hz));
+    gbw.write();
     write_most_sensitive(r);
     if (r.monte_carlo.trials > 0) {
         console::write(U"\n");

@@ -218,6 +218,7 @@ std::string netlist(const Result& r) {
     const double most_needed = r.analysis.largest_gbw_hz;
     const int most_demanding = r.analysis.largest_gbw_section;
     std::string out = "quelvane: " + ascii(design_title(r.asked, r.choice, r.opamp)) + "\n";
+    out += "\n* The op-amps' " + ascii(gbw_needed(r.gbw_for_passband_hz, r.gbw_for_passband_compensated_hz)) + ".\n";
     if (r.opamp.ideal() && !r.noise_asked.wanted) {
         add_ideal_opamp(out, most_needed, most_demanding);
     } else {

@@ -7,6 +7,8 @@
 #include "analysis/stopband.h"
 #include "numeric/elementary.h"
 #include "parts/choose.h"
+#include "parts/compensate.h"
+#include "parts/gbw.h"
 
 namespace quelvane {
 
@@ -15,9 +17,11 @@ namespace {
 // The exit status of each refusal: 2 for what the command line asked that
 // cannot be (its values out of range), 1 for what was looked for and not
 // found.
-constexpr int status_of(Refusal why) { return why == Refusal::no_order || why == Refusal::no_parts ? 1 : 2; }
+constexpr int status_of(Refusal why) {
+    return why == Refusal::no_order || why == Refusal::no_parts || why == Refusal::not_compensated ? 1 : 2;
+}
 
-Refused refused(Refusal why) { return {why, status_of(why)}; }
+Refused refused(Refusal why) { return {why, status_of(why), 0, 0, 0, std::nullopt}; }
 
 // One design as the study builds it: the exact design of the requirements,
 // then its parts; or why there is none.
@@ -34,8 +38,33 @@ std::optional<Requirements> placed_for(const Requirements& asked, const Normaliz
     return pass.given ? placed_by_passband(asked, row, pass) : placed(asked, row);
 }
 
+// How the design is to be built: for which op-amp, and whether its parts
+// are solved for it.
+struct Building {
+    Choice choice;
+    OpAmp opamp;
+    bool compensate = false;
+};
+
+// The parts the chooser picks, measured with the op-amp; around compensated
+// parts where there are.
+Candidate chosen_for(Candidate c, const Building& b, const std::optional<Design>& compensated) {
+    Design with_opamp = c.exact;
+    with_opamp.opamp = b.opamp;
+    const ChosenParts chosen = compensated
+                                   ? choose_parts(c.exact, *compensated, b.choice.capacitors, b.choice.resistors)
+                                   : choose_parts(with_opamp, b.choice.capacitors, b.choice.resistors);
+    if (!chosen.chosen()) {
+        c.refused = refused(Refusal::no_parts);
+        c.refused.section = chosen.failed_section;
+        return c;
+    }
+    c.built = chosen.built;
+    return c;
+}
+
 // The exact design of the requirements and its parts, or why there is none.
-Candidate built_at(const Requirements& asked, Choice choice, const OpAmp& opamp) {
+Candidate built_at(const Requirements& asked, const Building& b) {
     Candidate c;
     c.asked = asked;
     const std::optional<Design> exact = synthesized(c.asked);
@@ -44,19 +73,26 @@ Candidate built_at(const Requirements& asked, Choice choice, const OpAmp& opamp)
         return c;
     }
     c.exact = *exact;
-    if (choice.chosen()) {
-        const ChosenParts chosen = choose_parts(c.exact, choice.capacitors, choice.resistors);
-        if (!chosen.chosen()) {
-            c.refused = refused(Refusal::no_parts);
-            c.refused.section = chosen.failed_section;
+    std::optional<Design> compensated_parts;
+    if (b.compensate) {
+        const Compensated k = compensated(c.exact, b.opamp);
+        if (!k.compensated()) {
+            c.refused = refused(Refusal::not_compensated);
+            c.refused.section = k.failed_section;
+            c.refused.lowest_gbw_hz = k.lowest_gbw_hz;
             return c;
         }
-        c.built = chosen.built;
+        compensated_parts = k.design;
+    }
+    const Design& base = compensated_parts ? *compensated_parts : c.exact;
+    if (b.choice.chosen()) {
+        c = chosen_for(std::move(c), b, compensated_parts);
+        if (c.refused.why != Refusal::none) return c;
     } else {
-        c.built = choice.exact() ? c.exact : rounded_to(c.exact, choice.series);
+        c.built = b.choice.exact() ? base : rounded_to(base, b.choice.series);
     }
     if (!within_single_precision(c.built)) c.refused = refused(Refusal::beyond_single_precision);
-    c.built.opamp = opamp;
+    c.built.opamp = b.opamp;
     return c;
 }
 
@@ -67,7 +103,7 @@ bool keeps_passband(const Design& built, const Passband& pass) {
 // Parts rounded to a series or chosen move a design placed exactly on its
 // pass band's edge: its cutoff is moved out, a quarter of a percent at a
 // time up to a tenth, until its parts as built keep the pass band.
-Candidate kept_to_passband(Candidate c, Choice choice, const OpAmp& opamp, const Passband& pass) {
+Candidate kept_to_passband(Candidate c, const Building& b, const Passband& pass) {
     constexpr int most_steps = 40;
     constexpr double step = 0.0025;
     if (keeps_passband(c.built, pass)) return c;
@@ -76,14 +112,14 @@ Candidate kept_to_passband(Candidate c, Choice choice, const OpAmp& opamp, const
         Requirements moved = c.asked;
         const double factor = 1 + step * k;
         moved.fc = static_cast<float>(low ? c.asked.fc * factor : c.asked.fc / factor);
-        Candidate m = built_at(moved, choice, opamp);
+        Candidate m = built_at(moved, b);
         if (m.refused.why == Refusal::none && keeps_passband(m.built, pass)) return m;
     }
     c.passband_missed = true;
     return c;
 }
 
-Candidate candidate_of(const Requirements& asked, Choice choice, const OpAmp& opamp, const Passband& pass) {
+Candidate candidate_of(const Requirements& asked, const Building& b, const Passband& pass) {
     const std::optional<NormalizedRow> row = normalized_row(asked);
     const std::optional<Requirements> at = row ? placed_for(asked, *row, pass) : std::nullopt;
     if (!at) {
@@ -91,8 +127,8 @@ Candidate candidate_of(const Requirements& asked, Choice choice, const OpAmp& op
         c.refused = refused(row ? Refusal::cutoff_beyond_single_precision : Refusal::beyond_single_precision);
         return c;
     }
-    Candidate c = built_at(*at, choice, opamp);
-    if (c.refused.why == Refusal::none && pass.given && !choice.exact()) return kept_to_passband(std::move(c), choice, opamp, pass);
+    Candidate c = built_at(*at, b);
+    if (c.refused.why == Refusal::none && pass.given && !b.choice.exact()) return kept_to_passband(std::move(c), b, pass);
     return c;
 }
 
@@ -112,13 +148,13 @@ struct Found {
     bool met = false;
 };
 
-Found smallest_order(Requirements asked, Choice choice, const OpAmp& opamp, const Limits& limits) {
+Found smallest_order(Requirements asked, const Building& b, const Limits& limits) {
     Found best;
     Refused first_refusal;
     double most = 0;
     for (int n = 2; n <= most_order; ++n) {
         asked.n = n;
-        Candidate c = candidate_of(asked, choice, opamp, limits.passband);
+        Candidate c = candidate_of(asked, b, limits.passband);
         if (c.refused.why != Refusal::none) {
             if (first_refusal.why == Refusal::none) first_refusal = c.refused;
             continue;
@@ -158,7 +194,7 @@ std::vector<FamilyRow> family_rows(Requirements asked, const Limits& limits) {
     std::vector<FamilyRow> rows;
     for (Family family : families_for(limits.passband)) {
         asked.family = family;
-        const Found found = smallest_order(asked, {}, {}, limits);
+        const Found found = smallest_order(asked, {}, limits);
         const Design& d = found.candidate.exact;
         FamilyRow row{family, found.met ? found.candidate.asked.n : 0, attenuation_db(d, limits.stopband.hz),
                       peak_group_delay(d), d.cutoff_hz, step_response(d, 2)};
@@ -176,7 +212,7 @@ Refused any_refused(Requirements asked, const Passband& pass) {
         for (int n = 2; n <= most_order; ++n) {
             asked.family = family;
             asked.n = n;
-            const Candidate c = candidate_of(asked, {}, {}, pass);
+            const Candidate c = candidate_of(asked, {}, pass);
             if (c.refused.why != Refusal::none) return c.refused;
         }
     return {};
@@ -277,8 +313,9 @@ Result result_of(const Study& study) {
         return r;
     }
     const Passband& pass = study.limits.passband;
-    const Candidate c = study.order_given ? candidate_of(study.asked, study.choice, study.opamp, pass)
-                                          : smallest_order(study.asked, study.choice, study.opamp, study.limits).candidate;
+    const Building building{study.choice, study.opamp, study.compensate};
+    const Candidate c = study.order_given ? candidate_of(study.asked, building, pass)
+                                          : smallest_order(study.asked, building, study.limits).candidate;
     r.refused = c.refused;
     if (r.refused.why != Refusal::none) return r;
     r.asked = c.asked;
@@ -297,6 +334,14 @@ Result result_of(const Study& study) {
     if (study.limits.stopband.given) r.stopband_reached_db = attenuation_db(r.built, study.limits.stopband.hz);
     if (pass.given) r.passband_reached_db = passband_attenuation_db(r.built, pass.hz);
     r.passband_missed_by_parts = c.passband_missed;
+    r.compensated = study.compensate;
+    if (needs.gbw) {
+        // The op-amp's other figures as given, or the defaults.
+        OpAmp figures = study.opamp;
+        figures.gbw_hz = 0;
+        r.gbw_for_passband_hz = gbw_for_passband(r.built, figures);
+        r.gbw_for_passband_compensated_hz = gbw_for_passband_compensated(r.exact, figures);
+    }
     const bool builds = study.trials.count > 0;
     const bool figures = builds && needs.monte_carlo, band = builds && needs.band;
     // The builds' figures and their band take about alike a build and a

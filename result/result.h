@@ -3,6 +3,7 @@
 // never changed after; or why there is none.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "analysis/analysis.h"
@@ -22,6 +23,7 @@ enum class Refusal {
     cutoff_beyond_single_precision,  // the table's cutoff for a -3 dB point there
     no_order,  // no order meets the stop band
     no_parts,  // no parts within the chooser's bounds build a section
+    not_compensated,  // a section's parts cannot be solved for the op-amp
 };
 
 struct Refused {
@@ -29,7 +31,8 @@ struct Refused {
     int status = 0;
     double most_db = 0;  // no order: the most any order reaches
     int best_order = 0;  // and which
-    int section = 0;     // no parts: the first section without them, 1-based
+    int section = 0;     // no parts, not compensated: the first such section, 1-based
+    std::optional<double> lowest_gbw_hz;  // not compensated: the lowest GBW that would do, if any
 };
 
 // Where a part of the built design comes from: a series (its values are
@@ -90,6 +93,10 @@ struct Result {
     Choice choice;
     OpAmp opamp;  // the built design's
     bool compensated = false;
+    // The lowest GBW keeping the pass band within 0.1 dB of the same parts
+    // with an ideal op-amp, as built and with the parts compensated for it;
+    // none where no GBW does.
+    std::optional<double> gbw_for_passband_hz, gbw_for_passband_compensated_hz;
     Limits limits;
     Trials trials;
     int points_per_decade = default_points_per_decade;

@@ -27,12 +27,13 @@ struct Needs {
     bool families = false;       // every family's order for the stop band
     bool step_figures = false;   // the step response's overshoot and settling time
     bool step = false;           // and its output over time
+    bool gbw = false;            // the GBW the pass band needs, as built and compensated
 
     friend Needs operator|(Needs a, const Needs& b) {
         a.sections |= b.sections, a.filter |= b.filter, a.sensitivities |= b.sensitivities;
         a.sweep |= b.sweep, a.delay_peaks |= b.delay_peaks, a.monte_carlo |= b.monte_carlo;
         a.band |= b.band, a.band_delay |= b.band_delay, a.families |= b.families;
-        a.step_figures |= b.step_figures, a.step |= b.step;
+        a.step_figures |= b.step_figures, a.step |= b.step, a.gbw |= b.gbw;
         return a;
     }
 };

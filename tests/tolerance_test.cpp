@@ -314,12 +314,12 @@ TEST(MonteCarlo, RefusedCommandLines) {
     }
 }
 
-// The op-amps' line: the largest GBW any section needs, to three digits.
+// The op-amps' line: the GBW that keeps the design's pass band within
+// 0.1 dB, as the JSON gives it.
 std::string op_amps(const Json& j) {
-    double most = 0;
-    for (const Json& s : j["sections"]) most = std::max(most, s["gbw_hz"].get<double>());
+    const double needed = j["gbw_for_passband_hz"].get<double>();
     char text[64];
-    std::snprintf(text, sizeof text, "%.3g MHz", most / 1e6);
+    std::snprintf(text, sizeof text, "%.3g MHz", needed / 1e6);
     std::string line = "U1";
     for (std::size_t i = 2; i <= j["sections"].size(); ++i) line += " U" + std::to_string(i);
     return line + ",op-amp,GBW >= " + text + ",," + std::to_string(j["sections"].size()) + "\n";
