@@ -163,6 +163,23 @@ Evaluated times(const Evaluated& a, const Evaluated& b) {
 
 Evaluated plus(const Evaluated& a, const Evaluated& b) { return {a.value + b.value, a.slope + b.slope}; }
 
+Expanded expanded_of(const Polynomial& p) {
+    Expanded e;
+    e.degree = p.degree;
+    std::copy(p.c, p.c + p.degree + 1, e.c);
+    return e;
+}
+
+// a p + b q, with its coefficients beyond its degree left as they were (0).
+void set_sum(const Polynomial& a, const Expanded& p, const Polynomial& b, const Expanded& q, Expanded& out) {
+    out.degree = std::min(std::max(a.degree + p.degree, b.degree + q.degree), most_chain_degree);
+    std::fill_n(out.c, out.degree + 1, 0.0);
+    for (int i = 0; i <= a.degree; ++i)
+        for (int j = 0; j <= p.degree && i + j <= most_chain_degree; ++j) out.c[i + j] += a.c[i] * p.c[j];
+    for (int i = 0; i <= b.degree; ++i)
+        for (int j = 0; j <= q.degree && i + j <= most_chain_degree; ++j) out.c[i + j] += b.c[i] * q.c[j];
+}
+
 }  // namespace
 
 EvenOdd even_odd_of(const Polynomial& p) {
@@ -231,6 +248,32 @@ Evaluated chain_determinant(const Chain& chain, Complex x) {
         v0 = next;
     }
     return v0;
+}
+
+Expanded determinant_of(const Chain& chain) {
+    const int last = chain.count - 1;
+    const auto& at = [&](int s) -> const ChainMatrix& { return chain.sections[s].matrix; };
+    Expanded v[2][2];  // (v0, v1), then the next
+    v[0][0] = expanded_of(at(last).a), v[0][1] = expanded_of(at(last).c);
+    int now = 0;
+    for (int s = last - 1; s >= 0; --s) {
+        const Expanded *v0 = &v[now][0], *v1 = &v[now][1];
+        set_sum(at(s).a, *v0, at(s).b, *v1, v[1 - now][0]);
+        if (s > 0) set_sum(at(s).c, *v0, at(s).d, *v1, v[1 - now][1]);
+        now = 1 - now;
+    }
+    Expanded d = v[now][0];
+    while (d.degree > 0 && d.c[d.degree] == 0.0) --d.degree;
+    return d;
+}
+
+Evaluated evaluated_at(const Expanded& d, Complex x) {
+    Evaluated e{d.c[d.degree], 0};
+    for (int i = d.degree - 1; i >= 0; --i) {
+        e.slope = product(e.slope, x) + e.value;
+        e.value = product(e.value, x) + d.c[i];
+    }
+    return e;
 }
 
 }  // namespace quelvane

@@ -48,4 +48,17 @@ double chain_delay(const Chain& chain, double x, double scale_hz);
 // poles, and its derivative, at any complex x.
 Evaluated chain_determinant(const Chain& chain, Complex x);
 
+// D(x) expanded, a real polynomial of any degree a filter's chain has (two
+// more than each section's order), as chain_determinant evaluates it:
+// every term of every coefficient positive, so that each is right to a
+// few ulps. Evaluated by Horner's rule, it costs a fifth of the chain's
+// products, and its zeros near the sections' poles are as good.
+constexpr int most_chain_degree = 4 * most_sections;
+struct Expanded {
+    double c[most_chain_degree + 1] = {};
+    int degree = 0;
+};
+Expanded determinant_of(const Chain& chain);
+Evaluated evaluated_at(const Expanded& d, Complex x);
+
 }  // namespace quelvane

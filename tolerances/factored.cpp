@@ -10,58 +10,16 @@ namespace quelvane {
 namespace {
 
 constexpr int chunk = 64;
-constexpr int most_degree = 4 * most_sections;  // two more than each section's order
 
-// The chain's determinant expanded, and the near poles' polynomial: real
-// polynomials of any degree a filter's chain has.
-struct Long {
-    double c[most_degree + 1] = {};
-    int degree = 0;
-};
-
-Long long_of(const Polynomial& p) {
-    Long l;
-    l.degree = p.degree;
-    std::copy(p.c, p.c + p.degree + 1, l.c);
-    return l;
-}
+// The near poles' polynomial, of the chain's determinant's degree.
+using Long = Expanded;
 
 Long times(const Polynomial& p, const Long& q) {
     Long product;
-    product.degree = std::min(p.degree + q.degree, most_degree);
+    product.degree = std::min(p.degree + q.degree, most_chain_degree);
     for (int i = 0; i <= p.degree; ++i)
-        for (int j = 0; j <= q.degree && i + j <= most_degree; ++j) product.c[i + j] += p.c[i] * q.c[j];
+        for (int j = 0; j <= q.degree && i + j <= most_chain_degree; ++j) product.c[i + j] += p.c[i] * q.c[j];
     return product;
-}
-
-// a p + b q, with its coefficients beyond its degree left as they were (0).
-void set_sum(const Polynomial& a, const Long& p, const Polynomial& b, const Long& q, Long& out) {
-    out.degree = std::min(std::max(a.degree + p.degree, b.degree + q.degree), most_degree);
-    std::fill_n(out.c, out.degree + 1, 0.0);
-    for (int i = 0; i <= a.degree; ++i)
-        for (int j = 0; j <= p.degree && i + j <= most_degree; ++j) out.c[i + j] += a.c[i] * p.c[j];
-    for (int i = 0; i <= b.degree; ++i)
-        for (int j = 0; j <= q.degree && i + j <= most_degree; ++j) out.c[i + j] += b.c[i] * q.c[j];
-}
-
-// The first entry of the chain's product, as chain_determinant evaluates
-// it: every term of every coefficient positive, so that each is right to
-// a few ulps.
-Long determinant(const Chain& chain) {
-    const int last = chain.count - 1;
-    const auto& at = [&](int s) -> const ChainMatrix& { return chain.sections[s].matrix; };
-    Long v[2][2];  // (v0, v1), then the next
-    v[0][0] = long_of(at(last).a), v[0][1] = long_of(at(last).c);
-    int now = 0;
-    for (int s = last - 1; s >= 0; --s) {
-        const Long *v0 = &v[now][0], *v1 = &v[now][1];
-        set_sum(at(s).a, *v0, at(s).b, *v1, v[1 - now][0]);
-        if (s > 0) set_sum(at(s).c, *v0, at(s).d, *v1, v[1 - now][1]);
-        now = 1 - now;
-    }
-    Long d = v[now][0];
-    while (d.degree > 0 && d.c[d.degree] == 0.0) --d.degree;
-    return d;
 }
 
 // A section's near poles as a monic polynomial: positive coefficients,
@@ -125,7 +83,12 @@ bool agrees(const Factored& f, const Chain& chain, const double (&x)[3]) {
 
 std::optional<Factored> factored_of(const Chain& chain, const NearPoles poles[], const int orders[], double low_x,
                                     double high_x) {
-    Long d = determinant(chain);
+    return factored_of(chain, determinant_of(chain), poles, orders, low_x, high_x);
+}
+
+std::optional<Factored> factored_of(const Chain& chain, const Expanded& determinant, const NearPoles poles[],
+                                    const int orders[], double low_x, double high_x) {
+    Long d = determinant;
     Long near;
     near.c[0] = 1;
     Factored f;

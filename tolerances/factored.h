@@ -31,6 +31,9 @@ struct Factored {
 // range of x it is to be evaluated over and at 1.
 std::optional<Factored> factored_of(const Chain& chain, const NearPoles poles[], const int orders[], double low_x,
                                     double high_x);
+// The same with the chain's determinant_of, worked out once.
+std::optional<Factored> factored_of(const Chain& chain, const Expanded& determinant, const NearPoles poles[],
+                                    const int orders[], double low_x, double high_x);
 
 // As chain_norms: the numerators' norms and the denominator's at x_k.
 void factored_norms(const Factored& f, const double* x, const double* u, int count, double* numerators,

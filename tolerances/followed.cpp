@@ -153,21 +153,46 @@ Complex product(Complex a, Complex b) {
     return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
 }
 
+// The chain's determinant two ways: expanded, cheap, for Newton's steps
+// toward a root; the chain's own products for the last step, which takes
+// the root to where the chain has it, as near as the expanded polynomial's
+// rounding (its high Q pairs' roots are a few digits worse) would not.
+struct Determinant {
+    const Chain& chain;
+    const Expanded& expanded;
+
+    Evaluated at(Complex x) const { return evaluated_at(expanded, x); }
+    Evaluated exactly_at(Complex x) const { return chain_determinant(chain, x); }
+};
+
+// A Newton step toward a zero of f, or of f / (x - known): none where it
+// is not finite.
+std::optional<Complex> newton_step(const Evaluated& e, Complex x, const Complex* known) {
+    if (e.value == 0.0) return Complex{};
+    Complex l = product(e.slope, reciprocal(e.value));
+    if (known != nullptr) l -= reciprocal(x - *known);
+    const Complex change = reciprocal(l);
+    if (!std::isfinite(change.real()) || !std::isfinite(change.imag())) return std::nullopt;
+    return change;
+}
+
 // Newton's method on the chain's determinant from x; whether it settled
 // within 30 steps to a step of a ten-millionth of x's real part, after
 // which the root is good to about 1e-14 of it (the steps shrink as their
 // squares), and a high Q pair's Q too: a build's poles are predicted about
-// that near, and a step or two takes them there.
-bool settled_root(const Chain& chain, Complex& x, const Complex* known = nullptr) {
+// that near, and a step or two takes them there. The last step is the
+// chain's own.
+bool settled_root(const Determinant& d, Complex& x, const Complex* known = nullptr) {
     for (int i = 0; i < 30; ++i) {
-        const Evaluated e = chain_determinant(chain, x);
-        if (e.value == 0.0) return true;
-        Complex l = product(e.slope, reciprocal(e.value));
-        if (known != nullptr) l -= reciprocal(x - *known);
-        const Complex change = reciprocal(l);
-        if (!std::isfinite(change.real()) || !std::isfinite(change.imag())) return false;
-        x -= change;
-        if (magnitude(change) <= 1e-7 * std::abs(x.real())) return true;
+        const std::optional<Complex> change = newton_step(d.at(x), x, known);
+        if (!change) return false;
+        x -= *change;
+        if (magnitude(*change) <= 1e-7 * std::abs(x.real())) {
+            const std::optional<Complex> last = newton_step(d.exactly_at(x), x, known);
+            if (!last) return false;
+            x -= *last;
+            return true;
+        }
     }
     return false;
 }
@@ -180,41 +205,56 @@ struct Remainder {
     double a, b;
 };
 
-Remainder remainder_of(const Chain& chain, double sum, double product) {
+template <class At>
+Remainder remainder_of(const At& at, double sum, double product) {
     const double half = sum / 2, discriminant = half * half - product;
     if (std::abs(discriminant) < 1e-12 * product) {
-        const Evaluated f = chain_determinant(chain, half);
+        const Evaluated f = at(half);
         return {f.slope.real(), f.value.real() - half * f.slope.real()};
     }
     if (discriminant < 0) {
         // Conjugates: the determinant at the lower is the conjugate of that at the upper.
         const double im = std::sqrt(-discriminant);
-        const Complex f = chain_determinant(chain, Complex(half, im)).value;
+        const Complex f = at(Complex(half, im)).value;
         const double a = f.imag() / im;
         return {a, f.real() - half * a};
     }
     const double root = std::sqrt(discriminant);
-    const double f1 = chain_determinant(chain, half + root).value.real(), f2 = chain_determinant(chain, half - root).value.real();
+    const double f1 = at(half + root).value.real(), f2 = at(half - root).value.real();
     const double a = (f1 - f2) / (2 * root);
     return {a, (f1 + f2) / 2 - half * a};
 }
 
-// Newton's method on the remainder, its Jacobian by differences.
-bool corrected_quadratic(const Chain& chain, double& sum, double& product) {
+// A Newton step on the remainder r at (sum, product), its Jacobian by
+// differences on the expanded determinant; whether it was finite and
+// small enough to end on.
+bool quadratic_step(const Determinant& d, const Remainder& r, double& sum, double& product, bool& settled) {
+    const auto at = [&](Complex x) { return d.at(x); };
+    const double ds = 1e-7 * std::abs(sum), dp = 1e-7 * std::abs(product);
+    const Remainder here = remainder_of(at, sum, product);
+    const Remainder by_sum = remainder_of(at, sum + ds, product);
+    const Remainder by_product = remainder_of(at, sum, product + dp);
+    const double aa = (by_sum.a - here.a) / ds, ap = (by_product.a - here.a) / dp;
+    const double ba = (by_sum.b - here.b) / ds, bp = (by_product.b - here.b) / dp;
+    const double determinant = aa * bp - ap * ba;
+    const double step_sum = -(bp * r.a - ap * r.b) / determinant;
+    const double step_product = -(aa * r.b - ba * r.a) / determinant;
+    if (!std::isfinite(step_sum) || !std::isfinite(step_product)) return false;
+    sum += step_sum, product += step_product;
+    settled = std::abs(step_sum) <= 1e-12 * std::abs(sum) && std::abs(step_product) <= 1e-12 * std::abs(product);
+    return true;
+}
+
+// Newton's method on the remainder, then a step on the chain's own.
+bool corrected_quadratic(const Determinant& d, double& sum, double& product) {
+    const auto at = [&](Complex x) { return d.at(x); };
     for (int i = 0; i < 20; ++i) {
-        const Remainder r = remainder_of(chain, sum, product);
-        const double ds = 1e-7 * std::abs(sum), dp = 1e-7 * std::abs(product);
-        const Remainder by_sum = remainder_of(chain, sum + ds, product);
-        const Remainder by_product = remainder_of(chain, sum, product + dp);
-        const double aa = (by_sum.a - r.a) / ds, ap = (by_product.a - r.a) / dp;
-        const double ba = (by_sum.b - r.b) / ds, bp = (by_product.b - r.b) / dp;
-        const double determinant = aa * bp - ap * ba;
-        const double step_sum = -(bp * r.a - ap * r.b) / determinant;
-        const double step_product = -(aa * r.b - ba * r.a) / determinant;
-        if (!std::isfinite(step_sum) || !std::isfinite(step_product)) return false;
-        sum += step_sum, product += step_product;
-        if (std::abs(step_sum) <= 1e-12 * std::abs(sum) && std::abs(step_product) <= 1e-12 * std::abs(product))
-            return true;
+        bool settled = false;
+        if (!quadratic_step(d, remainder_of(at, sum, product), sum, product, settled)) return false;
+        if (settled) {
+            const auto exactly = [&](Complex x) { return d.exactly_at(x); };
+            return quadratic_step(d, remainder_of(exactly, sum, product), sum, product, settled);
+        }
     }
     return false;
 }
@@ -222,20 +262,20 @@ bool corrected_quadratic(const Chain& chain, double& sum, double& product) {
 // The pair from its predicted sum and product: the upper pole alone, or
 // each of two real ones (the second with the first divided out), where
 // they are apart; together, as their quadratic, where they (nearly) meet.
-bool corrected_pair(const Chain& chain, double& sum, double& product) {
+bool corrected_pair(const Determinant& d, double& sum, double& product) {
     const double half = sum / 2, discriminant = half * half - product;
     const double apart = 2 * std::sqrt(std::abs(discriminant)), size = reach(sum, product);
-    if (apart < 0.1 * size) return corrected_quadratic(chain, sum, product);
+    if (apart < 0.1 * size) return corrected_quadratic(d, sum, product);
     if (discriminant < 0) {
         Complex upper(half, apart / 2);
         const Complex predicted = upper;
-        if (!settled_root(chain, upper) || magnitude(upper - predicted) > 0.1 * size || upper.imag() == 0) return false;
+        if (!settled_root(d, upper) || magnitude(upper - predicted) > 0.1 * size || upper.imag() == 0) return false;
         sum = 2 * upper.real(), product = std::norm(upper);
         return true;
     }
     Complex first = half - apart / 2, second = half + apart / 2;
     const Complex predicted[2] = {first, second};
-    if (!settled_root(chain, first) || !settled_root(chain, second, &first)) return false;
+    if (!settled_root(d, first) || !settled_root(d, second, &first)) return false;
     if (magnitude(first - predicted[0]) > 0.1 * size || magnitude(second - predicted[1]) > 0.1 * size) return false;
     sum = (first + second).real(), product = (first * second).real();
     return true;
@@ -312,14 +352,20 @@ std::optional<Followed> own_followed(const Start& start, const Polynomial& d, in
 
 std::optional<Followed> loaded_followed(const Start& start, const NearPoles& own, const Chain& chain, int order,
                                         double scale_hz) {
+    return loaded_followed(start, own, chain, determinant_of(chain), order, scale_hz);
+}
+
+std::optional<Followed> loaded_followed(const Start& start, const NearPoles& own, const Chain& chain,
+                                        const Expanded& expanded, int order, double scale_hz) {
+    const Determinant d{chain, expanded};
     NearPoles p{start.circuit.sum + (own.sum - start.own.sum), start.circuit.product + (own.product - start.own.product),
                 start.circuit.real + (own.real - start.own.real)};
     if (order == 3) {
         Complex real = p.real;
-        if (!settled_root(chain, real) || std::abs(real.real() - p.real) > 0.1 * std::abs(p.real)) return std::nullopt;
+        if (!settled_root(d, real) || std::abs(real.real() - p.real) > 0.1 * std::abs(p.real)) return std::nullopt;
         p.real = real.real();
     }
-    if (!corrected_pair(chain, p.sum, p.product)) return std::nullopt;
+    if (!corrected_pair(d, p.sum, p.product)) return std::nullopt;
     Figures f = pair_figures(p.product, p.sum, scale_hz);
     if (order == 3) f.pole_hz = std::abs(p.real) * scale_hz;
     return Followed{f, p};

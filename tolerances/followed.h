@@ -47,6 +47,9 @@ std::optional<Followed> own_followed(const Start& start, const Polynomial& denom
 // Newton's method on the chain's determinant.
 std::optional<Followed> loaded_followed(const Start& start, const NearPoles& own, const Chain& chain, int order,
                                         double scale_hz);
+// The same on the chain's determinant_of, worked out once for every section.
+std::optional<Followed> loaded_followed(const Start& start, const NearPoles& own, const Chain& chain,
+                                        const Expanded& determinant, int order, double scale_hz);
 
 // A three-pole section's figures from its cubic: its real pole by Newton's
 // method from start, then the pair of the quadratic that is left, from the

@@ -608,13 +608,14 @@ Measured measured(const Yardstick& yardstick, const Build& build) {
     const Cascade& c = build.cascade;
     Measured m;
     std::optional<Chain> chain;
-    if (build.loaded) chain = chain_of(build);
+    std::optional<Expanded> determinant;
+    if (build.loaded) chain = chain_of(build), determinant = determinant_of(*chain);
     NearPoles poles[most_sections];
     bool all = true;
     for (int s = 0; s < c.count && all; ++s) {
         const Start& start = yardstick.starts[s];
         std::optional<Followed> f = own_followed(start, c.sections[s].denominator, c.orders[s], c.scale_hz, yardstick.figures[s]);
-        if (f && chain) f = loaded_followed(start, f->poles, *chain, c.orders[s], c.scale_hz);
+        if (f && chain) f = loaded_followed(start, f->poles, *chain, *determinant, c.orders[s], c.scale_hz);
         if (f) m.sections[s] = f->figures, poles[s] = f->poles;
         all = f.has_value();
     }
@@ -625,7 +626,7 @@ Measured measured(const Yardstick& yardstick, const Build& build) {
     }
     // The sections' poles found, the rest of the chain's divides out.
     std::optional<Factored> factored;
-    if (all) factored = factored_of(*chain, poles, c.orders, yardstick.low_x, yardstick.high_x);
+    if (all) factored = factored_of(*chain, *determinant, poles, c.orders, yardstick.low_x, yardstick.high_x);
     m.deviation = loaded_deviation(yardstick, Loaded{*chain, factored}, c.scale_hz);
     return m;
 }
