@@ -234,7 +234,76 @@ bool followed(const Circuit& c, int order, Tracked& poles, nodal::Equations<Dual
     return true;
 }
 
+// A section's poles as points: the pair's, then a three-pole section's
+// real one. Returns their number.
+int points_of(const SectionPoles& p, int order, Complex out[3]) {
+    out[0] = p.pair[0], out[1] = p.pair[1];
+    if (order != 3) return 2;
+    out[2] = p.real;
+    return 3;
+}
+
+// How far section i's poles are from every other section's, and its real
+// pole from its pair (which it could swap with where all three are real).
+double gap_of(const CircuitPoles& known, const Circuit& c, int i) {
+    Complex own[3], other[3];
+    const int count = points_of(known.sections[i], c.orders[i], own);
+    double gap = INFINITY;
+    for (int j = 0; j < known.count; ++j) {
+        const int others = points_of(known.sections[j], c.orders[j], other);
+        for (int a = 0; a < count; ++a)
+            for (int b = 0; b < others; ++b)
+                if (j != i || (a == 2) != (b == 2)) gap = std::min(gap, magnitude(own[a] - other[b]));
+    }
+    return gap;
+}
+
+// How far the pair moved, each pole to the nearer of the two (a pair of
+// real poles may come out in the other order), and the real pole.
+double moved(const SectionPoles& from, const SectionPoles& to, int order) {
+    const auto far = [](Complex a, Complex b, Complex c, Complex d) {
+        return std::max(magnitude(a - c), magnitude(b - d));
+    };
+    double most = std::min(far(from.pair[0], from.pair[1], to.pair[0], to.pair[1]),
+                           far(from.pair[0], from.pair[1], to.pair[1], to.pair[0]));
+    if (order == 3) most = std::max(most, std::abs(to.real - from.real));
+    return most;
+}
+
+double size_of(const SectionPoles& p, int order) {
+    double least = std::min(magnitude(p.pair[0]), magnitude(p.pair[1]));
+    if (order == 3) least = std::min(least, std::abs(p.real));
+    return least;
+}
+
+// Section i's poles corrected at t = 1 from the known ones; whether they
+// stayed near enough to be the same poles.
+bool warmed(const Circuit& c, const CircuitPoles& known, int i, SectionPoles& out, nodal::Equations<Dual>& scratch) {
+    const SectionPoles& from = known.sections[i];
+    Tracked poles = tracked_of(from);
+    if (!corrected(c, c.orders[i], 1, poles, scratch)) return false;
+    out = poles_of(poles);
+    const double move = moved(from, out, c.orders[i]);
+    return move <= 0.1 * size_of(from, c.orders[i]) && move <= 0.25 * gap_of(known, c, i);
+}
+
 }  // namespace
+
+CircuitPoles circuit_poles(const Design& design, const CircuitPoles& known, const Figures* references) {
+    if (known.count != design.count || !known.followed || design.opamp.ideal()) return circuit_poles(design, references);
+    CircuitPoles out;
+    out.count = design.count;
+    const Circuit c = circuit_of(design);
+    nodal::Equations<Dual> scratch;
+    for (int i = 0; i < design.count; ++i) {
+        if (warmed(c, known, i, out.sections[i], scratch)) continue;
+        const Section& s = design.sections[i];
+        Tracked poles = tracked_of(ideal_poles(s, references != nullptr ? &references[i] : nullptr));
+        if (!followed(c, s.order, poles, scratch)) out.followed = false;
+        out.sections[i] = poles_of(poles);
+    }
+    return out;
+}
 
 CircuitPoles circuit_poles(const Design& design, const Figures* references) {
     CircuitPoles out;

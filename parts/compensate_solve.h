@@ -4,6 +4,7 @@
 // section loading the one before it.
 #pragma once
 
+#include "analysis/circuit_poles.h"
 #include "filter/denominator.h"
 #include "filter/design.h"
 
@@ -35,9 +36,11 @@ struct Jacobian {
 // part in 10^10 of each), each part within most_change of exact's; on
 // failure, the design as far as it got and the section that stopped it.
 // jacobian, where known, is the one to begin with; it is left as the last
-// one.
+// one. poles, where given, holds the poles of a nearby design to start the
+// circuit's from (none where its count is not the design's) and is left as
+// those of the design as solved.
 Solve solve_parts(Design& design, const Design& exact, const Figures wanted[most_sections], Jacobian& jacobian,
-                  Group group = Group::computed);
+                  Group group = Group::computed, CircuitPoles* poles = nullptr);
 
 // Each section's figures with the design's op-amp, the wanted ones telling
 // a three-pole section's real pole; false where the poles could not be
@@ -47,12 +50,15 @@ bool figures_with_opamp(const Design& design, const Figures wanted[most_sections
 // The exact design's parts compensated for the op-amp: each section alone
 // first (driven from an ideal source, loading nothing), then the cascade as
 // a whole from there. start, when given, holds parts to begin from (those
-// solved for a nearby op-amp). No search for a GBW that would do.
+// solved for a nearby op-amp), and start_poles their poles with that
+// op-amp (an Attempt's). No search for a GBW that would do.
 struct Attempt {
     Design design;  // with the op-amp; as far as it got on failure
     int failed_section = 0;
+    CircuitPoles poles;  // the design's, once compensated
 };
-Attempt attempted(const Design& exact, const OpAmp& opamp, const Design* start = nullptr);
+Attempt attempted(const Design& exact, const OpAmp& opamp, const Design* start = nullptr,
+                  const CircuitPoles* start_poles = nullptr);
 
 // The exact design's sections' figures with an ideal op-amp.
 void ideal_figures(const Design& exact, Figures out[most_sections]);

@@ -119,12 +119,14 @@ std::optional<double> gbw_for_passband_compensated(const Design& exact, const Op
     Design ideal = exact;
     ideal.opamp = {};
     powers_of(ideal, hz, count, reference);
-    // Each compensation starts from the parts of the last one that worked.
-    Design last = exact;
+    // Each compensation starts from the parts of the last one that worked,
+    // and the circuit's poles from theirs.
+    compensating::Attempt last;
+    last.design = exact;
     const auto within = [&](double gbw) {
-        const compensating::Attempt a = compensating::attempted(exact, with_gbw(opamp, gbw), &last);
+        const compensating::Attempt a = compensating::attempted(exact, with_gbw(opamp, gbw), &last.design, &last.poles);
         if (a.failed_section != 0) return false;
-        last = a.design;
+        last = a;
         return largest_ratio(a.design, hz, reference, count) <= within_passband;
     };
     return lowest_within(within, guess_of(exact), far_step, floor_of(exact));
