@@ -31,16 +31,22 @@ struct Jacobian {
     bool known = false;  // else worked out by differences to begin with
 };
 
+// A design and its circuit's poles with its op-amp: where a solve starts
+// the poles of the designs it tries from.
+struct Known {
+    Design design;
+    CircuitPoles poles;  // none while count is 0
+};
+
 // Overwrites the computed parts of design (or its series parts) so that,
 // with its op-amp, every section's pair and real pole are wanted's (to a
 // part in 10^10 of each), each part within most_change of exact's; on
 // failure, the design as far as it got and the section that stopped it.
 // jacobian, where known, is the one to begin with; it is left as the last
-// one. poles, where given, holds the poles of a nearby design to start the
-// circuit's from (none where its count is not the design's) and is left as
-// those of the design as solved.
+// one. known, where given, is a nearby design and its poles to start the
+// circuit's from, and is left as the design as solved and its poles.
 Solve solve_parts(Design& design, const Design& exact, const Figures wanted[most_sections], Jacobian& jacobian,
-                  Group group = Group::computed, CircuitPoles* poles = nullptr);
+                  Group group = Group::computed, Known* known = nullptr);
 
 // Each section's figures with the design's op-amp, the wanted ones telling
 // a three-pole section's real pole; false where the poles could not be
