@@ -268,7 +268,7 @@ Design alone(const Design& d, int s) {
 
 }  // namespace
 
-Attempt attempted(const Design& exact, const OpAmp& opamp, const Design* start, const CircuitPoles* start_poles) {
+Attempt attempted(const Design& exact, const OpAmp& opamp, const Design* start, const Known* near) {
     Attempt a;
     a.design = start != nullptr ? *start : exact;
     a.design.opamp = opamp;
@@ -285,10 +285,10 @@ Attempt attempted(const Design& exact, const OpAmp& opamp, const Design* start, 
         Design one = alone(a.design, s);
         Jacobian own;
         Known known;
-        if (start != nullptr && start_poles != nullptr && start_poles->count == exact.count) {
-            known.design = alone(*start, s);
+        if (near != nullptr && near->poles.count == exact.count) {
+            known.design = alone(near->design, s);
             known.poles.count = 1;
-            known.poles.sections[0] = start_poles->sections[s];
+            known.poles.sections[0] = near->poles.sections[s];
         }
         const Solve solved = solve_parts(one, alone(exact, s), wanted + s, own, Group::computed, &known);
         if (!solved.solved) {
@@ -307,6 +307,7 @@ Attempt attempted(const Design& exact, const OpAmp& opamp, const Design* start, 
     const Solve whole = solve_parts(a.design, exact, wanted, cascade, Group::computed, &known);
     a.poles = known.poles;
     a.failed_section = whole.failed_section;
+    a.cascade_failed = !whole.solved;
     return a;
 }
 

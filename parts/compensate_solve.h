@@ -56,15 +56,18 @@ bool figures_with_opamp(const Design& design, const Figures wanted[most_sections
 // The exact design's parts compensated for the op-amp: each section alone
 // first (driven from an ideal source, loading nothing), then the cascade as
 // a whole from there. start, when given, holds parts to begin from (those
-// solved for a nearby op-amp), and start_poles their poles with that
-// op-amp (an Attempt's). No search for a GBW that would do.
+// solved for a nearby op-amp), and near a design (with its op-amp) and its
+// poles to start the circuit's poles from (an Attempt's). No search for a
+// GBW that would do.
 struct Attempt {
     Design design;  // with the op-amp; as far as it got on failure
     int failed_section = 0;
+    // On failure, whether every section alone was compensated: the cascade
+    // as a whole was not.
+    bool cascade_failed = false;
     CircuitPoles poles;  // the design's, once compensated
 };
-Attempt attempted(const Design& exact, const OpAmp& opamp, const Design* start = nullptr,
-                  const CircuitPoles* start_poles = nullptr);
+Attempt attempted(const Design& exact, const OpAmp& opamp, const Design* start = nullptr, const Known* near = nullptr);
 
 // The exact design's sections' figures with an ideal op-amp.
 void ideal_figures(const Design& exact, Figures out[most_sections]);
