@@ -3,6 +3,7 @@
 #pragma once
 
 #include "filter/figures.h"
+#include "filter/opamp.h"
 #include "numeric/polynomial.h"
 #include "filter/requirements.h"
 
@@ -46,6 +47,40 @@ struct TransferFunction {
 // With an ideal op-amp (gbw_hz 0), or a single-pole one, A(s) = 2 pi gbw / s,
 // as the unity-gain follower.
 TransferFunction transfer_function(const Section& section, double gbw_hz = 0);
+
+// With the op-amp as opamp.h has it, its output pin driving nothing but the
+// section's own feedback part and the - input: the section alone, or the
+// last of a cascade. Without an output resistance that is also the
+// section's part of a cascade, whose sections then do not load each other;
+// its denominator has a degree more than the section's order (the
+// op-amp's own pole), or with an output resistance and an input
+// capacitance two more. An ideal op-amp gives transfer_function(section).
+TransferFunction transfer_function(const Section& section, const OpAmp& opamp);
+
+// The op-amp as the polynomials take it, for working out those of many
+// sections: 1 / A0 from its gain in dB once.
+struct OpAmpModel {
+    double inverse_gain = 0, gbw_hz = 0, output_resistance_ohm = 0, input_capacitance_f = 0;
+    bool ideal = true;
+};
+OpAmpModel model_of(const OpAmp& opamp);
+TransferFunction transfer_function(const Section& section, const OpAmpModel& opamp);
+
+// The section as a two-port, for a cascade whose sections load each other
+// through the op-amp's output resistance: with x as above,
+//     divisor (v_in, j_in) = ((a, b), (c, d)) (v_out, j_out),
+// v the port's voltage and j the output resistance times the current into
+// the input or out of the output, in volts alike for every section. The
+// cascade's H(x) is the product of the divisors over the first entry of
+// the matrices' product times (1, 0), the last output open. Every
+// coefficient is a sum of positive terms: none cancels. Without an output
+// resistance c and d are 0; with a real op-amp (divisor, a) is
+// transfer_function's.
+struct ChainMatrix {
+    Polynomial a, b, c, d, divisor;
+};
+ChainMatrix chain_matrix(const Section& section, const OpAmp& opamp);
+ChainMatrix chain_matrix(const Section& section, const OpAmpModel& opamp);
 
 // With a single-pole op-amp the denominator has one more, far pole, which
 // is left out. When a three-pole section has only real poles, its real

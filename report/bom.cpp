@@ -52,14 +52,17 @@ bool before(const Entry& a, const Entry& b) {
     return a.value < b.value;
 }
 
-// A GBW as a buyer reads it: three digits and the prefix.
-std::string gbw_text(double hz) {
-    const Marking gbw = marking(hz, 3);
-    std::string text = text_of({gbw.digits, 0});
+// An op-amp's figure as a buyer reads it: three digits, the prefix and the
+// unit.
+std::string figure_with(double value, const char* unit) {
+    const Marking m = marking(value, 3);
+    std::string text = text_of({m.digits, 0});
     text += ' ';
-    if (gbw.prefix != 0) text += gbw.prefix;
-    return text + "Hz";
+    if (m.prefix != 0) text += m.prefix;
+    return text + unit;
 }
+
+std::string gbw_text(double hz) { return figure_with(hz, "Hz"); }
 
 // The op-amp to buy: the one given, or the GBW the pass band needs (with
 // the parts compensated, where they are); commas would part the cells.
@@ -68,8 +71,8 @@ std::string opamp_value(const Result& r) {
     const std::string need = needed ? "GBW >= " + gbw_text(*needed) : "no GBW keeps the pass band within 0.1 dB";
     if (r.opamp.ideal()) return need;
     std::string given = "GBW " + gbw_text(r.opamp.gbw_hz) + " gain " + figure_text(r.opamp.gain_db) + " dB";
-    if (r.opamp.output_resistance_ohm > 0) given += " output " + text_of(marking(r.opamp.output_resistance_ohm, 3)) + " ohm";
-    if (r.opamp.input_capacitance_f > 0) given += " input " + text_of(marking(r.opamp.input_capacitance_f, 3)) + "F";
+    if (r.opamp.output_resistance_ohm > 0) given += " output " + figure_with(r.opamp.output_resistance_ohm, "ohm");
+    if (r.opamp.input_capacitance_f > 0) given += " input " + figure_with(r.opamp.input_capacitance_f, "F");
     return given + " (" + need + ")";
 }
 

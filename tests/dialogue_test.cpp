@@ -153,9 +153,13 @@ int status_writing_to(Open open_output) {
         exec_program({});
     }
     close(in[0]);
+    // The program may have ended at its first failed write before the
+    // answers arrive: a write into the closed pipe fails, and that is fine.
+    const auto before = signal(SIGPIPE, SIG_IGN);
     const char answers[] = "1 1 7 1 10\n";
-    if (write(in[1], answers, sizeof answers - 1) < 0) return -1;
+    [[maybe_unused]] const ssize_t written = write(in[1], answers, sizeof answers - 1);
     close(in[1]);
+    signal(SIGPIPE, before);
     int raw = 0;
     waitpid(pid, &raw, 0);
     return raw;

@@ -18,9 +18,10 @@ namespace quelvane {
 namespace {
 
 // The share of the progress each step takes, in the time of one build's
-// value at one frequency, about: a build drawn, a value worked out, and
-// its share of a percentile.
-constexpr double draw_cost = 1000, value_cost = 1, percentile_cost = 8;
+// value at one frequency, about: a build drawn, a value worked out (four
+// times as long on a chain of sections that load each other), and its
+// share of a percentile.
+constexpr double draw_cost = 1000, percentile_cost = 8;
 
 // A design's builds and the frequencies they are evaluated at, ready for
 // the blocks: what every thread reads.
@@ -38,12 +39,19 @@ struct Sweep {
         : built(b), trials(t), hz(f), with_delay(delay), builds(static_cast<std::size_t>(t.count)) {
         const Cascade c = cascade_of(b);
         scale_hz = c.scale_hz;
-        lanes = lanes_of(c);
+        lanes = b.opamp.ideal() ? lanes_of(c) : lanes_of(build_of(b));
     }
     std::size_t tiles() const { return (builds + most_lanes - 1) / most_lanes; }
+    double value_cost() const { return lanes.chained ? 4 : 1; }
     std::size_t rows() const { return static_cast<std::size_t>(lanes.rows); }
     void draw(Table table, std::size_t first, std::size_t end) const {
-        for (std::size_t i = first; i < end; ++i) put_lane(lanes, cascade_of(drawn(built, trials, i)), table, i - first);
+        for (std::size_t i = first; i < end; ++i) {
+            const Design build = drawn(built, trials, i);
+            if (build.opamp.ideal())
+                put_lane(lanes, cascade_of(build), table, i - first);
+            else
+                put_lane(lanes, build_of(build), table, i - first);
+        }
     }
 };
 
@@ -68,6 +76,11 @@ void evaluate_tile(const Sweep& sweep, const Frequencies& block, Table table, st
     for (std::size_t k = 0; k < block.count; ++k) {
         const double x = sweep.hz[block.first + k] / sweep.scale_hz;
         const std::size_t at = k * sweep.builds + first_lane;
+        if (sweep.lanes.chained) {
+            chain_powers_at(sweep.lanes, table, lanes, x, block.powers + at);
+            if (sweep.with_delay) chain_delays_at(sweep.lanes, table, lanes, x, sweep.scale_hz, block.delays + at);
+            continue;
+        }
         powers_at(sweep.lanes, table, lanes, x * x, block.powers + at);
         if (sweep.with_delay) delays_at(sweep.lanes, table, lanes, x, sweep.scale_hz, block.delays + at);
     }
@@ -128,7 +141,7 @@ void sweep_drawn(const Sweep& sweep, std::size_t per_block, Band& band, Steps& s
     for (std::size_t first = 0; first < points; first += per_block) {
         const Frequencies block{first, std::min(per_block, points - first), powers.get(), delays.get()};
         const double count = static_cast<double>(block.count * kinds);
-        evaluate_drawn(sweep, block, steps.next(draw_cost + count * value_cost));
+        evaluate_drawn(sweep, block, steps.next(draw_cost + count * sweep.value_cost()));
         for_each_block(
             block.count, threads_of(sweep.trials),
             [&](std::size_t k, std::size_t end) { spread(sweep, block, k, end, band); },
@@ -156,7 +169,7 @@ Band band_within(const Design& built, const Trials& t, std::span<const double> h
     const auto frequencies_in = [&](std::size_t values) {
         return std::clamp<std::size_t>(values / (builds * kinds), 1, std::max<std::size_t>(points, 1));
     };
-    const double per_point = static_cast<double>(kinds) * (value_cost + percentile_cost);
+    const double per_point = static_cast<double>(kinds) * (sweep.value_cost() + percentile_cost);
     if (sweep.rows() * builds <= room.kept) {
         Steps steps(progress, draw_cost + per_point * static_cast<double>(points));
         keep_builds(sweep, steps.next(draw_cost));

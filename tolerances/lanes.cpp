@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numbers>
 
+#include "tolerances/chain.h"
 #include "tolerances/clones.h"
 
 namespace quelvane {
@@ -95,6 +96,80 @@ QUELVANE_INLINE_IN_CLONES void add_delays(int degree, const double* rows, std::s
 
 const double* row_of(Table table, int row) { return table.values + static_cast<std::size_t>(row) * table.stride; }
 
+// A complex number in every lane, as its parts.
+struct Values {
+    double re[most_lanes], im[most_lanes];
+};
+
+// p(jx) = e(u) + j x o(u) in every lane, as chain.cpp has it.
+template <int degree>
+QUELVANE_INLINE_IN_CLONES void values_of(const double* rows, std::size_t stride, std::size_t count, double x, double u,
+                                         Values& v) {
+    constexpr int evens = evens_of(degree), odds = odds_of(degree);
+    const double* odd = rows + evens * stride;
+    for (std::size_t i = 0; i < count; ++i) {
+        double e = rows[(evens - 1) * stride + i];
+        for (int m = evens - 2; m >= 0; --m) e = e * u + rows[static_cast<std::size_t>(m) * stride + i];
+        v.re[i] = e;
+        if constexpr (odds == 0) {
+            v.im[i] = 0.0;
+        } else {
+            double o = odd[(odds - 1) * stride + i];
+            for (int m = odds - 2; m >= 0; --m) o = o * u + odd[static_cast<std::size_t>(m) * stride + i];
+            v.im[i] = x * o;
+        }
+    }
+}
+
+QUELVANE_INLINE_IN_CLONES void values(int degree, const double* rows, std::size_t stride, std::size_t count, double x,
+                                      double u, Values& v) {
+    switch (degree) {
+        case 0: return values_of<0>(rows, stride, count, x, u, v);
+        case 1: return values_of<1>(rows, stride, count, x, u, v);
+        case 2: return values_of<2>(rows, stride, count, x, u, v);
+        case 3: return values_of<3>(rows, stride, count, x, u, v);
+        case 4: return values_of<4>(rows, stride, count, x, u, v);
+        case 5: return values_of<5>(rows, stride, count, x, u, v);
+        default: return values_of<6>(rows, stride, count, x, u, v);
+    }
+}
+
+// Entry e (a, b, c, d, the divisor) of section s, or its derivative.
+struct Entries {
+    const Lanes& l;
+    Table table;
+    std::size_t count;
+    double x, u;
+
+    int degree(int s, int e, bool slope) const {
+        const int d = l.entry_degrees[s][e];
+        return slope ? std::max(d - 1, 0) : d;
+    }
+    void at(int s, int e, bool slope, Values& v) const {
+        const int row = l.entry_rows[s][e] + (slope ? l.entry_degrees[s][e] + 1 : 0);
+        values(degree(s, e, slope), row_of(table, row), table.stride, count, x, u, v);
+    }
+};
+
+// (a, b) times (c, d), as chain.cpp's times.
+QUELVANE_INLINE_IN_CLONES void times_plus(const Values& a, const Values& p, const Values& b, const Values& q,
+                                          std::size_t count, Values& out) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const double re = (a.re[i] * p.re[i] - a.im[i] * p.im[i]) + (b.re[i] * q.re[i] - b.im[i] * q.im[i]);
+        const double im = (a.re[i] * p.im[i] + a.im[i] * p.re[i]) + (b.re[i] * q.im[i] + b.im[i] * q.re[i]);
+        out.re[i] = re, out.im[i] = im;
+    }
+}
+
+QUELVANE_INLINE_IN_CLONES void add_log_slopes(const Values& value, const Values& slope, std::size_t count, double sign,
+                                              double* sums) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const double l = (slope.re[i] * value.re[i] + slope.im[i] * value.im[i]) /
+                         (value.re[i] * value.re[i] + value.im[i] * value.im[i]);
+        sums[i] = sign > 0 ? l : sums[i] - l;
+    }
+}
+
 }  // namespace
 
 Lanes lanes_of(const Cascade& design) {
@@ -131,6 +206,120 @@ void put_lane(const Lanes& l, const Cascade& build, Table table, std::size_t lan
         put_norm_form(f.denominator, table, l.denominator_rows[s], lane);
     }
     if (l.constant_numerator) table.values[lane] = constant;
+}
+
+Lanes lanes_of(const Build& design) {
+    if (!design.loaded) return lanes_of(design.cascade);
+    Lanes l;
+    l.count = design.cascade.count;
+    l.chained = true;
+    for (int s = 0; s < l.count; ++s) {
+        const ChainMatrix& m = (*design.chains)[static_cast<std::size_t>(s)];
+        const Polynomial* entries[5] = {&m.a, &m.b, &m.c, &m.d, &m.divisor};
+        for (int e = 0; e < 5; ++e) {
+            const int degree = entries[e]->degree;
+            l.entry_degrees[s][e] = degree;
+            l.entry_rows[s][e] = l.rows;
+            l.rows += degree + 1 + std::max(degree, 1);
+        }
+    }
+    return l;
+}
+
+void put_lane(const Lanes& l, const Build& build, Table table, std::size_t lane) {
+    if (!l.chained) return put_lane(l, build.cascade, table, lane);
+    const Chain chain = chain_of(build);
+    for (int s = 0; s < l.count; ++s) {
+        const Chain::Section& m = chain.sections[s];
+        const EvenOdd* forms[5] = {&m.a, &m.b, &m.c, &m.d, &m.divisor};
+        for (int e = 0; e < 5; ++e) {
+            const int degree = l.entry_degrees[s][e];
+            const auto put = [&](const EvenOdd& f, int row, int d) {
+                for (int k = 0; k < evens_of(d); ++k) table.values[static_cast<std::size_t>(row + k) * table.stride + lane] = f.even[k];
+                for (int k = 0; k < odds_of(d); ++k)
+                    table.values[static_cast<std::size_t>(row + evens_of(d) + k) * table.stride + lane] = f.odd[k];
+            };
+            put(*forms[e], l.entry_rows[s][e], degree);
+            put(m.slopes[e], l.entry_rows[s][e] + degree + 1, std::max(degree - 1, 0));
+        }
+    }
+}
+
+QUELVANE_VECTOR_CLONES void chain_powers_at(const Lanes& l, Table table, std::size_t count, double x, double* powers) {
+    const double u = x * x;
+    const Entries entries{l, table, count, x, u};
+    const int last = l.count - 1;
+    Values v0, v1, a, b, c, d, next;
+    entries.at(last, 0, false, v0);
+    if (last > 0) entries.at(last, 2, false, v1);
+    for (int s = last - 1; s >= 0; --s) {
+        entries.at(s, 0, false, a);
+        entries.at(s, 1, false, b);
+        times_plus(a, v0, b, v1, count, next);
+        if (s > 0) {
+            entries.at(s, 2, false, c);
+            entries.at(s, 3, false, d);
+            times_plus(c, v0, d, v1, count, v1);
+        }
+        v0 = next;
+    }
+    double numerators[most_lanes];
+    std::fill_n(numerators, count, 1.0);
+    for (int s = 0; s < l.count; ++s)
+        multiply_norms(l.entry_degrees[s][4], row_of(table, l.entry_rows[s][4]), table.stride, count, u, numerators);
+    for (std::size_t i = 0; i < count; ++i) powers[i] = numerators[i] / (v0.re[i] * v0.re[i] + v0.im[i] * v0.im[i]);
+}
+
+// An entry times v0 plus the next times v1, and its derivative:
+// (A v0 + B v1)' = (A' v0 + A v0') + (B' v1 + B v1'), as chain.cpp's
+// duals have it.
+struct Dual {
+    Values value, slope;
+};
+
+QUELVANE_INLINE_IN_CLONES void row_times(const Entries& entries, int s, int row, const Dual& v0, const Dual& v1, Dual& out) {
+    Values a, as, b, bs, first;
+    entries.at(s, 2 * row, false, a);
+    entries.at(s, 2 * row, true, as);
+    entries.at(s, 2 * row + 1, false, b);
+    entries.at(s, 2 * row + 1, true, bs);
+    times_plus(as, v0.value, a, v0.slope, entries.count, first);
+    times_plus(bs, v1.value, b, v1.slope, entries.count, out.slope);
+    for (std::size_t i = 0; i < entries.count; ++i) {
+        out.slope.re[i] = first.re[i] + out.slope.re[i];
+        out.slope.im[i] = first.im[i] + out.slope.im[i];
+    }
+    times_plus(a, v0.value, b, v1.value, entries.count, out.value);
+}
+
+QUELVANE_VECTOR_CLONES void chain_delays_at(const Lanes& l, Table table, std::size_t count, double x, double scale_hz,
+                                            double* delays) {
+    const Entries entries{l, table, count, x, x * x};
+    const int last = l.count - 1;
+    Dual v0, v1, next, below;
+    entries.at(last, 0, false, v0.value);
+    entries.at(last, 0, true, v0.slope);
+    if (last > 0) {
+        entries.at(last, 2, false, v1.value);
+        entries.at(last, 2, true, v1.slope);
+    }
+    for (int s = last - 1; s >= 0; --s) {
+        row_times(entries, s, 0, v0, v1, next);
+        if (s > 0) {
+            row_times(entries, s, 1, v0, v1, below);
+            v1 = below;
+        }
+        v0 = next;
+    }
+    double sums[most_lanes];
+    add_log_slopes(v0.value, v0.slope, count, 1, sums);
+    for (int s = 0; s < l.count; ++s) {
+        entries.at(s, 4, false, next.value);
+        entries.at(s, 4, true, next.slope);
+        add_log_slopes(next.value, next.slope, count, -1, sums);
+    }
+    const double divisor = 2 * std::numbers::pi * scale_hz;
+    for (std::size_t i = 0; i < count; ++i) delays[i] = sums[i] / divisor;
 }
 
 QUELVANE_VECTOR_CLONES void powers_at(const Lanes& l, Table table, std::size_t count, double u, double* powers) {

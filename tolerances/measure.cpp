@@ -4,11 +4,14 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <tuple>
 #include <utility>
 
+#include "analysis/circuit_poles.h"
 #include "numeric/logarithm.h"
+#include "tolerances/chain.h"
 #include "tolerances/clones.h"
+#include "tolerances/factored.h"
+#include "tolerances/positive_roots.h"
 
 namespace quelvane {
 
@@ -147,6 +150,15 @@ QUELVANE_INLINE_IN_CLONES std::pair<double, double> extremes(const double* value
 // pass band, from the extremes of the ratio of their magnitudes: two
 // logarithms instead of two at every point. Not below 0 dB, where
 // deviation_of starts.
+QUELVANE_VECTOR_CLONES double pass_band_db_of(const Yardstick& y, const double* numerators, const double* denominators) {
+    constexpr int points = pass_band_points;
+    double ratios[points];
+    for (int k = 0; k < points; ++k)
+        ratios[k] = numerators[k] * y.exact_denominators[k] / (y.exact_numerators[k] * denominators[k]);
+    const auto [low, high] = extremes(ratios, points);
+    return std::max({0.0, decibels(high), -decibels(low)});
+}
+
 QUELVANE_VECTOR_CLONES double pass_band_db(const Yardstick& y, const Prepared& build) {
     constexpr int points = pass_band_points;
     const double* u = y.pass_band_u.data();
@@ -169,9 +181,7 @@ QUELVANE_VECTOR_CLONES double pass_band_db(const Yardstick& y, const Prepared& b
         double numerators[points];
         std::fill_n(numerators, points, 1.0);
         for (int s = 0; s < build.count; ++s) multiply_norms(build.numerators[s], u, numerators, points);
-        for (int k = 0; k < points; ++k)
-            ratios[k] = numerators[k] * y.exact_denominators[k] / (y.exact_numerators[k] * denominators[k]);
-        std::tie(low, high) = extremes(ratios, points);
+        return pass_band_db_of(y, numerators, denominators);
     }
     return std::max({0.0, decibels(high), -decibels(low)});
 }
@@ -193,19 +203,56 @@ double rises_beyond(const NormForm& d, bool reversed) {
     return (-c[2] + std::sqrt(discriminant)) / (3 * c[3]);
 }
 
-// How many of the sweep's first points lie where the build's magnitude is
-// known to rise monotonically toward the pass band (every section's |D|^2
-// rising): there the points that reach the level all come after those
-// that do not, and a search finds the first that does as a scan from the
-// start would. None unless each numerator is the plain low- or high-pass one.
-int monotone_points(const Edge& e, const Prepared& b, bool lowpass, double scale_hz) {
-    if (!b.numerator.all || b.numerator.power != (lowpass ? 0 : b.order)) return 0;
+// rises_beyond for any section: its |N|^2 / |D|^2 = u^k / P(u) falls
+// toward the stop band beyond the t where P / u^k turns, the largest
+// positive root of t G'(t) - m G(t) for G = P (m = k), or for a high-pass
+// section G(t) = t^n P(1/t) (m = n - k).
+double turns_beyond(const NormForm& d, int numerator_degree, bool reversed) {
+    const int n = d.degree;
+    if (n > 6) return infinity;
+    const int evens = n / 2 + 1, odds = (n + 1) / 2;
+    double p[7] = {};
+    for (int i = 0; i < evens; ++i)
+        for (int j = 0; j < evens; ++j) p[i + j] += d.even[i] * d.even[j];
+    for (int i = 0; i < odds; ++i)
+        for (int j = 0; j < odds; ++j) p[i + j + 1] += d.odd[i] * d.odd[j];
+    if (reversed) std::reverse(p, p + n + 1);
+    const int m = reversed ? n - numerator_degree : numerator_degree;
+    if (!(p[n] > 0) || m >= n) return infinity;
+    // With m 0, t G' has the root 0, of no interest: G' alone.
+    double g[7];
+    const int first = m == 0 ? 1 : 0;
+    for (int i = first; i <= n; ++i) g[i - first] = (i - m) * p[i];
+    double roots[7];
+    const int found = positive_roots(g, n - first, roots);
+    return found > 0 ? roots[found - 1] : -infinity;
+}
+
+// Beyond which t (u for a low-pass design, 1/u for a high-pass one) the
+// build's magnitude is known to rise monotonically toward the pass band
+// (every section's rising); infinity where nothing is known, unless each
+// numerator is c x^k alone.
+double monotone_beyond(const Prepared& b, bool lowpass) {
+    if (!b.numerator.all) return infinity;
+    // Where each section's magnitude is 1 / P(u), or without an op-amp
+    // u^n / P(u), the section's own P rises.
+    const bool plain = b.numerator.power == (lowpass ? 0 : b.order);
     double beyond = -infinity;
     for (int s = 0; s < b.count; ++s) {
-        const double t = rises_beyond(b.denominators[s], !lowpass);
-        if (!(t < infinity)) return 0;
+        const NormForm& d = b.denominators[s];
+        const double t = plain && d.degree <= 3 ? rises_beyond(d, !lowpass)
+                                                : turns_beyond(d, b.numerators[s].degree, !lowpass);
+        if (!(t < infinity)) return infinity;
         beyond = std::max(beyond, t);
     }
+    return beyond;
+}
+
+// How many of the sweep's first points lie beyond monotone_beyond: there
+// the points that reach the level all come after those that do not, and a
+// search finds the first that does as a scan from the start would.
+int monotone_points(const Edge& e, double beyond, bool lowpass, double scale_hz) {
+    if (!(beyond < infinity)) return 0;
     if (beyond == -infinity) return edge_steps;
     // A margin far above the rounding of the root.
     const double bound = beyond + 1e-9 * std::abs(beyond);
@@ -258,9 +305,9 @@ Reached galloped(const At& at, int count, int guess) {
 }
 
 template <class Excess>
-Reached first_reaching(const Edge& e, const Prepared& b, bool lowpass, double scale_hz, const Excess& excess) {
+Reached first_reaching(const Edge& e, double beyond, bool lowpass, double scale_hz, const Excess& excess) {
     const auto at = [&](int i) { return excess(e.hz[static_cast<std::size_t>(i)]); };
-    const int monotone = monotone_points(e, b, lowpass, scale_hz);
+    const int monotone = monotone_points(e, beyond, lowpass, scale_hz);
     double at_before = 0;
     if (monotone > 0) {
         const Reached r = galloped(at, monotone, std::clamp(e.exact_step, 0, monotone - 1));
@@ -305,12 +352,8 @@ double crossing(const Excess& excess, double inner, double outer, double at_inne
 // deviation_of's edge: the first point of the sweep that reaches the
 // level, then the crossing between it and the point before.
 // None where the build never reaches the level along the sweep.
-std::optional<double> edge_hz(const Edge& e, const Prepared& b, bool lowpass, double scale_hz) {
-    const auto excess = [&](double hz) {
-        const double x = hz / scale_hz;
-        return power_at_u(b, x * x) - e.level;
-    };
-    const Reached r = first_reaching(e, b, lowpass, scale_hz, excess);
+template <class Excess>
+std::optional<double> edge_from(const Edge& e, const Reached& r, const Excess& excess) {
     // Only the sweep's last point is left: there, or nowhere.
     if (r.first == edge_steps) {
         const double at_last = excess(e.hz[edge_steps]);
@@ -323,64 +366,107 @@ std::optional<double> edge_hz(const Edge& e, const Prepared& b, bool lowpass, do
     return crossing(excess, inner, outer, r.at_first, r.at_before);
 }
 
+std::optional<double> edge_hz(const Edge& e, const Prepared& b, double beyond, bool lowpass, double scale_hz) {
+    const auto excess = [&](double hz) {
+        const double x = hz / scale_hz;
+        return power_at_u(b, x * x) - e.level;
+    };
+    return edge_from(e, first_reaching(e, beyond, lowpass, scale_hz, excess), excess);
+}
+
 // The shift of an edge from the exact design's.
-std::optional<double> shift_of(const Edge& e, const Prepared& b, bool lowpass, double scale_hz) {
-    const std::optional<double> hz = edge_hz(e, b, lowpass, scale_hz);
+std::optional<double> shift_of(const Edge& e, std::optional<double> hz) {
     if (!hz) return std::nullopt;
     return *hz / e.from_hz - 1;
 }
 
-// A real root of the cubic d, the one Newton's method reaches from x, to
-// x; false when it does not settle.
-bool newton_root(const Polynomial& d, double& x) {
-    bool settled = false;
-    for (int i = 0; i < 60; ++i) {
-        double value = d.c[3], slope = 0;
-        for (int j = 2; j >= 0; --j) {
-            slope = slope * x + value;
-            value = value * x + d.c[j];
-        }
-        if (slope == 0.0 || !std::isfinite(value)) return false;
-        const double change = value / slope;
-        x -= change;
-        // Once the steps are small, one more takes the root to the last bits.
-        if (settled) return true;
-        settled = std::abs(change) <= 1e-10 * std::abs(x);
+// A loaded build's magnitude, factored or from the chain.
+struct Loaded {
+    const Chain& chain;
+    const std::optional<Factored>& factored;
+
+    void norms(const double* x, const double* u, int count, double* numerators, double* denominators) const {
+        if (factored)
+            factored_norms(*factored, x, u, count, numerators, denominators);
+        else
+            chain_norms(chain, x, u, count, numerators, denominators);
     }
-    return false;
+    double power(double x) const { return factored ? factored_power(*factored, x) : chain_power(chain, x); }
+};
+
+// sum |c_m| u^m over the coefficients.
+double bound_at(const double* c, int count, double u) {
+    double sum = 0;
+    for (int m = count - 1; m >= 0; --m) sum = sum * u + std::abs(c[m]);
+    return sum;
 }
 
-// The three-pole section: its real pole by Newton's method from the exact
-// one, then the pair of the quadratic that is left, from the cubic's
-// coefficients (the poles' product and sum). When the pair is two real
-// poles, the real pole is the one of three nearest to the exact design's.
-std::optional<Figures> three_pole_figures(const Polynomial& d, double scale_hz, double start, const Figures& exact) {
-    double r = start;
-    if (!newton_root(d, r)) return std::nullopt;
-    const double product = -d.c[0] / (d.c[3] * r), sum = -d.c[2] / d.c[3] - r;
-    const double discriminant = sum * sum - 4 * product;
-    if (discriminant < 0) {
-        Figures f = pair_figures(product, sum, scale_hz);
-        f.pole_hz = std::abs(r) * scale_hz;
-        return f;
+// A bound of a low-pass build's factored |H|^2 over the near poles' part,
+// 1 / prod |near(jx)|^2, from the sweep's start down: the divisors' norms
+// at most, the far poles' at least, what their coefficients allow. None
+// where the far poles' is not bounded away from 0.
+std::optional<double> rest_bound(const Factored& f, double u) {
+    double numerators = 1;
+    for (int s = 0; s < f.count; ++s) {
+        const EvenOdd& d = f.numerators[s];
+        const double e = bound_at(d.even, d.degree / 2 + 1, u), o = bound_at(d.odd, (d.degree + 1) / 2, u);
+        numerators *= e * e + u * (o * o);
     }
-    const double q = 0.5 * (sum + std::copysign(std::sqrt(discriminant), sum));
-    if (q == 0.0) return std::nullopt;
-    double roots[3] = {r, q, product / q};
-    for (int i = 1; i < 3; ++i)
-        for (int j = i; j > 0 && std::abs(roots[j]) < std::abs(roots[j - 1]); --j) std::swap(roots[j], roots[j - 1]);
-    // The nearest on a logarithmic scale, as figures_of measures it.
-    const auto distance = [&](double root) {
-        const double hz = std::abs(root) * scale_hz;
-        return std::max(hz / exact.pole_hz, exact.pole_hz / hz);
+    // e(u) = f0 - f2 u + ...: at least f0 less every other term.
+    const double least = f.far_even[0] - u * bound_at(f.far_even + 1, f.far_degree / 2, u);
+    if (!(least > 0)) return std::nullopt;
+    // A part in 10^12 for the rounding of either.
+    return numerators / (least * least) * (1 + 1e-12);
+}
+
+// The first point of a low-pass sweep that reaches the level, from where
+// the near poles' part times rest_bound first reaches it: every point
+// before fails, and the near part rises monotonically as far as
+// monotone_points tells, so that a search finds that point.
+int first_possible(const Edge& e, const Factored& f, bool lowpass, double scale_hz) {
+    if (!lowpass) return 0;
+    const std::optional<double> rest = rest_bound(f, e.u[0]);
+    if (!rest) return 0;
+    NormForm near[most_sections];
+    double beyond = -infinity;
+    for (int s = 0; s < f.count; ++s) {
+        const EvenOdd& n = f.near[s];
+        near[s] = {{n.even[0], n.even[1], n.even[2], n.even[3]}, {n.odd[0], n.odd[1], n.odd[2]}, n.degree};
+        beyond = std::max(beyond, rises_beyond(near[s], false));
+    }
+    const int monotone = monotone_points(e, beyond, lowpass, scale_hz);
+    if (monotone == 0) return 0;
+    const auto at = [&](int i) {
+        double norms = 1;
+        for (int s = 0; s < f.count; ++s) norms *= norm(near[s], e.u[static_cast<std::size_t>(i)]);
+        return *rest / norms - e.level;
     };
-    int real = 0;
-    for (int i = 1; i < 3; ++i)
-        if (distance(roots[i]) < distance(roots[real])) real = i;
-    const double p0 = roots[real == 0 ? 1 : 0], p1 = roots[real == 2 ? 1 : 2];
-    Figures f = pair_figures(p0 * p1, p0 + p1, scale_hz);
-    f.pole_hz = std::abs(roots[real]) * scale_hz;
-    return f;
+    return galloped(at, monotone, std::clamp(e.exact_step, 0, monotone - 1)).first;
+}
+
+// Where the sections load each other nothing is known of where the
+// magnitude rises: the sweep's points from the start, a chunk at a time,
+// or from where a low-pass build's first could be.
+std::optional<double> loaded_edge_hz(const Edge& e, const Loaded& loaded, bool lowpass, double scale_hz) {
+    constexpr int chunk = 16;
+    Reached r{edge_steps, 0, 0};
+    const int from = loaded.factored ? std::max(first_possible(e, *loaded.factored, lowpass, scale_hz) - 1, 0) : 0;
+    for (int first = from; first < edge_steps && r.first == edge_steps; first += chunk) {
+        const int count = std::min(chunk, edge_steps - first);
+        double numerators[chunk], denominators[chunk];
+        const std::size_t at = static_cast<std::size_t>(first);
+        loaded.norms(e.x.data() + at, e.u.data() + at, count, numerators, denominators);
+        for (int k = 0; k < count; ++k) {
+            const double excess = numerators[k] / denominators[k] - e.level;
+            if (excess >= 0) {
+                r.first = first + k, r.at_first = excess;
+                break;
+            }
+            r.at_before = excess;
+        }
+    }
+    const auto excess = [&](double hz) { return loaded.power(hz / scale_hz) - e.level; };
+    return edge_from(e, r, excess);
 }
 
 Figures section_figures(const Yardstick& y, const Cascade& build, int s) {
@@ -390,7 +476,7 @@ Figures section_figures(const Yardstick& y, const Cascade& build, int s) {
     if (order == 2 && d.degree == 2 && d.c[1] != 0.0 && d.c[2] != 0.0)
         return pair_figures(d.c[0] / d.c[2], -d.c[1] / d.c[2], scale_hz);
     if (order == 3 && d.degree == 3 && d.c[3] != 0.0)
-        if (const auto f = three_pole_figures(d, scale_hz, y.real_poles[s], y.figures[s])) return *f;
+        if (const auto f = three_pole_followed(d, scale_hz, y.real_poles[s], y.figures[s])) return f->figures;
     return figures_from_roots(d, order, scale_hz, &y.figures[s]);
 }
 
@@ -415,9 +501,10 @@ namespace {
 void prepare_pass_band(Yardstick& y, const Prepared& exact, double cutoff_hz) {
     const bool low = y.exact.lowpass;
     double hz = low ? cutoff_hz / 1000 : cutoff_hz * 1000;
-    for (double& u : y.pass_band_u) {
+    for (std::size_t k = 0; k < pass_band_points; ++k) {
         const double x = hz / y.exact.scale_hz;
-        u = x * x;
+        y.pass_band_x[k] = x;
+        y.pass_band_u[k] = x * x;
         hz = low ? hz * step : hz / step;
     }
     y.exact_numerators.fill(1);
@@ -442,11 +529,27 @@ Edge edge_of(const Cascade& cascade, const Prepared& exact, double from_hz, doub
     e.level = level;
     e.hz[0] = low ? from_hz * 10 : from_hz / 10;
     for (int i = 0; i < edge_steps; ++i) e.hz[i + 1] = low ? e.hz[i] / step : e.hz[i] * step;
+    for (std::size_t i = 0; i <= edge_steps; ++i) {
+        e.x[i] = e.hz[i] / scale_hz;
+        e.u[i] = e.x[i] * e.x[i];
+    }
     for (e.exact_step = 0; e.exact_step < edge_steps; ++e.exact_step) {
         const double x = e.hz[static_cast<std::size_t>(e.exact_step)] / scale_hz;
         if (power_at_u(exact, x * x) >= level) break;
     }
     return e;
+}
+
+// deviation_measured where the sections load each other.
+Deviation loaded_deviation(const Yardstick& y, const Loaded& loaded, double scale_hz) {
+    Deviation d;
+    const bool low = y.exact.lowpass;
+    d.cutoff_shift = shift_of(y.cutoff, loaded_edge_hz(y.cutoff, loaded, low, scale_hz));
+    d.f3db_shift = shift_of(y.f3db, loaded_edge_hz(y.f3db, loaded, low, scale_hz));
+    double numerators[pass_band_points], denominators[pass_band_points];
+    loaded.norms(y.pass_band_x.data(), y.pass_band_u.data(), pass_band_points, numerators, denominators);
+    d.pass_band_db = pass_band_db_of(y, numerators, denominators);
+    return d;
 }
 
 }  // namespace
@@ -471,9 +574,11 @@ Deviation deviation_measured(const Yardstick& yardstick, const Cascade& build) {
     // the last bit; a search would end an ulp or so off.
     if (same_sections(build, yardstick.exact)) return {};
     const Prepared b = prepared(build);
+    const double beyond = monotone_beyond(b, build.lowpass);
+    const auto shift = [&](const Edge& e) { return shift_of(e, edge_hz(e, b, beyond, build.lowpass, build.scale_hz)); };
     Deviation d;
-    d.cutoff_shift = shift_of(yardstick.cutoff, b, build.lowpass, build.scale_hz);
-    d.f3db_shift = shift_of(yardstick.f3db, b, build.lowpass, build.scale_hz);
+    d.cutoff_shift = shift(yardstick.cutoff);
+    d.f3db_shift = shift(yardstick.f3db);
     d.pass_band_db = pass_band_db(yardstick, b);
     return d;
 }
@@ -483,6 +588,45 @@ Measured measured(const Yardstick& yardstick, const Cascade& build) {
     Measured m;
     m.deviation = deviation_measured(yardstick, build);
     for (int s = 0; s < build.count; ++s) m.sections[s] = section_figures(yardstick, build, s);
+    return m;
+}
+
+Yardstick yardstick_of(const Cascade& exact, double cutoff_hz, const Design& built) {
+    Yardstick y = yardstick_of(exact, cutoff_hz);
+    if (built.opamp.ideal()) return y;
+    y.opamp = built.opamp;
+    const auto [low, high] = std::minmax({y.pass_band_x.front(), y.pass_band_x.back(), y.cutoff.x.front(),
+                                          y.cutoff.x.back(), y.f3db.x.front(), y.f3db.x.back()});
+    y.low_x = low, y.high_x = high;
+    const CircuitPoles poles = circuit_poles(built, y.figures);
+    for (int s = 0; s < built.count; ++s) y.starts[s] = start_of(built.sections[s], built.opamp, poles.sections[s]);
+    return y;
+}
+
+Measured measured(const Yardstick& yardstick, const Build& build) {
+    if (build.design.opamp.ideal()) return measured(yardstick, build.cascade);
+    const Cascade& c = build.cascade;
+    Measured m;
+    std::optional<Chain> chain;
+    if (build.loaded) chain = chain_of(build);
+    NearPoles poles[most_sections];
+    bool all = true;
+    for (int s = 0; s < c.count && all; ++s) {
+        const Start& start = yardstick.starts[s];
+        std::optional<Followed> f = own_followed(start, c.sections[s].denominator, c.orders[s], c.scale_hz, yardstick.figures[s]);
+        if (f && chain) f = loaded_followed(start, f->poles, *chain, c.orders[s], c.scale_hz);
+        if (f) m.sections[s] = f->figures, poles[s] = f->poles;
+        all = f.has_value();
+    }
+    if (!all) circuit_figures(build.design, m.sections, yardstick.figures);
+    if (!chain) {
+        m.deviation = deviation_measured(yardstick, c);
+        return m;
+    }
+    // The sections' poles found, the rest of the chain's divides out.
+    std::optional<Factored> factored;
+    if (all) factored = factored_of(*chain, poles, c.orders, yardstick.low_x, yardstick.high_x);
+    m.deviation = loaded_deviation(yardstick, Loaded{*chain, factored}, c.scale_hz);
     return m;
 }
 
@@ -511,6 +655,35 @@ double magnitude_db_at(const Cascade& cascade, double hz) {
     double db = 0;
     magnitudes_db(cascade, std::span<const double>(&hz, 1), std::span<double>(&db, 1));
     return db;
+}
+
+void magnitudes_db(const Build& build, std::span<const double> hz, std::span<double> db) {
+    if (!build.loaded) return magnitudes_db(build.cascade, hz, db);
+    const Chain chain = chain_of(build);
+    constexpr std::size_t chunk = 64;
+    const std::size_t size = std::min(hz.size(), db.size());
+    for (std::size_t first = 0; first < size; first += chunk) {
+        const int count = static_cast<int>(std::min(chunk, size - first));
+        double x[chunk], u[chunk], numerators[chunk], denominators[chunk];
+        for (int j = 0; j < count; ++j) {
+            x[j] = hz[first + static_cast<std::size_t>(j)] / build.cascade.scale_hz;
+            u[j] = x[j] * x[j];
+        }
+        chain_norms(chain, x, u, count, numerators, denominators);
+        for (int j = 0; j < count; ++j) db[first + static_cast<std::size_t>(j)] = decibels(numerators[j] / denominators[j]);
+    }
+}
+
+double magnitude_db_at(const Build& build, double hz) {
+    double db = 0;
+    magnitudes_db(build, std::span<const double>(&hz, 1), std::span<double>(&db, 1));
+    return db;
+}
+
+double group_delay_at(const Build& build, double hz) {
+    const double scale_hz = build.cascade.scale_hz;
+    if (!build.loaded) return response_at(build.cascade, hz, false).group_delay_s;
+    return chain_delay(chain_of(build), hz / scale_hz, scale_hz);
 }
 
 }  // namespace quelvane

@@ -21,8 +21,11 @@ double beyond_noise(double change) { return std::abs(change) < 1e-12 ? 0.0 : cha
 constexpr int most_figures = 2 * most_sections + 3;
 
 // A build measured takes about three times as long as its share of the
-// figures' percentiles.
-constexpr double measure_weight = 3, percentile_weight = 1;
+// figures' percentiles; with an op-amp about one and a half times as long
+// again, and where the sections load each other six times.
+constexpr double percentile_weight = 1;
+
+double measure_weight(const OpAmp& opamp) { return opamp.ideal() ? 3 : loads(opamp) ? 18 : 4.5; }
 
 // What the builds give, every figure a change from the exact design: each
 // section's f0 and Q, then the cutoff, the -3 dB point and the pass band, a
@@ -44,14 +47,35 @@ struct Outcomes {
     }
 };
 
+// A build measured, and its magnitude at the stop band's frequency: with an
+// ideal op-amp from its cascade alone.
+struct Outcome {
+    Measured measured;
+    double stop_band_db = 0;
+};
+
+Outcome outcome_of(const Yardstick& yardstick, const Design& build, const Limits& limits) {
+    Outcome o;
+    if (build.opamp.ideal()) {
+        const Cascade c = cascade_of(build);
+        o.measured = measured(yardstick, c);
+        if (limits.stopband.given) o.stop_band_db = magnitude_db_at(c, limits.stopband.hz);
+    } else {
+        const Build b = build_of(build);
+        o.measured = measured(yardstick, b);
+        if (limits.stopband.given) o.stop_band_db = magnitude_db_at(b, limits.stopband.hz);
+    }
+    return o;
+}
+
 // Measures trials first to end - 1.
 void measure_trials(const Yardstick& yardstick, const Design& built, const Trials& trials, const Limits& limits,
                     Outcomes& o, std::size_t first, std::size_t end) {
     const int count = built.count;
     long stop = 0, pass = 0, both = 0;
     for (std::size_t i = first; i < end; ++i) {
-        const Cascade build = cascade_of(drawn(built, trials, i));
-        const Measured m = measured(yardstick, build);
+        const Outcome outcome = outcome_of(yardstick, drawn(built, trials, i), limits);
+        const Measured& m = outcome.measured;
         const auto put = [&](int figure, double change) { o.column(figure)[i] = beyond_noise(change); };
         for (int s = 0; s < count; ++s) {
             put(2 * s, m.sections[s].f0_hz / yardstick.figures[s].f0_hz - 1);
@@ -63,7 +87,7 @@ void measure_trials(const Yardstick& yardstick, const Design& built, const Trial
         put(2 * count, m.deviation.cutoff_shift.value_or(none));
         put(2 * count + 1, m.deviation.f3db_shift.value_or(none));
         put(2 * count + 2, m.deviation.pass_band_db);
-        const bool stop_met = !limits.stopband.given || -magnitude_db_at(build, limits.stopband.hz) >= limits.stopband.db;
+        const bool stop_met = !limits.stopband.given || -outcome.stop_band_db >= limits.stopband.db;
         const bool pass_met = limits.passband_db < 0 || o.column(2 * count + 2)[i] <= limits.passband_db;
         stop += stop_met;
         pass += pass_met;
@@ -78,14 +102,16 @@ void measure_trials(const Yardstick& yardstick, const Design& built, const Trial
 
 MonteCarlo run_monte_carlo(const Design& exact, const Design& built, const Trials& trials, const Limits& limits,
                            const Progress& progress) {
-    const Yardstick yardstick = yardstick_of(cascade_of(exact), exact.cutoff_hz);
+    // The exact design with an ideal op-amp, the builds with the built design's.
+    const Yardstick yardstick = yardstick_of(cascade_of(exact), exact.cutoff_hz, built);
     Outcomes o(static_cast<std::size_t>(trials.count), built.count);
     const unsigned threads = threads_of(trials);
-    Steps steps(progress, measure_weight + percentile_weight);
+    const double measure = measure_weight(built.opamp);
+    Steps steps(progress, measure + percentile_weight);
     for_each_block(
         o.trials, threads,
         [&](std::size_t first, std::size_t end) { measure_trials(yardstick, built, trials, limits, o, first, end); },
-        steps.next(measure_weight));
+        steps.next(measure));
     Percentiles spreads[most_figures];
     for_each_block(
         static_cast<std::size_t>(o.figures), threads,

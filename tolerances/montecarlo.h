@@ -15,16 +15,20 @@
 
 namespace quelvane {
 
-// Random builds of the built design as trials asks, measured against the
-// exact design and its limits. Progress, if given, is told how far the
-// work has come a few times a second, on the calling thread alone, which
-// then waits for the others instead of working beside them.
+// Random builds of the built design as trials asks, each with the built
+// design's op-amp (which has no tolerance), measured against the exact
+// design with an ideal op-amp and its limits: with a real op-amp every
+// figure is the whole circuit's (analysis/circuit.h). Progress, if given,
+// is told how far the work has come a few times a second, on the calling
+// thread alone, which then waits for the others instead of working beside
+// them.
 MonteCarlo run_monte_carlo(const Design& exact, const Design& built, const Trials& trials, const Limits& limits,
                            const Progress& progress = {});
 
 // The 5th, 50th and 95th percentiles of the builds' magnitude in dB and
 // (unless left out) group delay at each frequency: those of the builds'
-// magnitude_db_at and response_at, to the bit. Progress as for
+// magnitude_db_at and response_at (with an op-amp, of their Build's
+// magnitude_db_at and group_delay_at), to the bit. Progress as for
 // run_monte_carlo.
 struct Band {
     std::vector<Percentiles> magnitude_db, group_delay_s;
