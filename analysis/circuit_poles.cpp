@@ -234,7 +234,133 @@ bool followed(const Circuit& c, int order, Tracked& poles, nodal::Equations<Dual
     return true;
 }
 
+// A section's poles as points: the pair's, then a three-pole section's
+// real one. Returns their number.
+int points_of(const SectionPoles& p, int order, Complex out[3]) {
+    out[0] = p.pair[0], out[1] = p.pair[1];
+    if (order != 3) return 2;
+    out[2] = p.real;
+    return 3;
+}
+
+// How far section i's poles are from every other section's, and its real
+// pole from its pair (which it could swap with where all three are real).
+double gap_of(const CircuitPoles& known, const Circuit& c, int i) {
+    Complex own[3], other[3];
+    const int count = points_of(known.sections[i], c.orders[i], own);
+    double gap = INFINITY;
+    for (int j = 0; j < known.count; ++j) {
+        const int others = points_of(known.sections[j], c.orders[j], other);
+        for (int a = 0; a < count; ++a)
+            for (int b = 0; b < others; ++b)
+                if (j != i || (a == 2) != (b == 2)) gap = std::min(gap, magnitude(own[a] - other[b]));
+    }
+    return gap;
+}
+
+// How far the pair moved, each pole to the nearer of the two (a pair of
+// real poles may come out in the other order), and the real pole.
+double moved(const SectionPoles& from, const SectionPoles& to, int order) {
+    const auto far = [](Complex a, Complex b, Complex c, Complex d) {
+        return std::max(magnitude(a - c), magnitude(b - d));
+    };
+    double most = std::min(far(from.pair[0], from.pair[1], to.pair[0], to.pair[1]),
+                           far(from.pair[0], from.pair[1], to.pair[1], to.pair[0]));
+    if (order == 3) most = std::max(most, std::abs(to.real - from.real));
+    return most;
+}
+
+double size_of(const SectionPoles& p, int order) {
+    double least = std::min(magnitude(p.pair[0]), magnitude(p.pair[1]));
+    if (order == 3) least = std::min(least, std::abs(p.real));
+    return least;
+}
+
+// The circuit a fraction t of the way from one to another of the same
+// sections: every conductance and capacitance and the op-amp's figures on
+// a straight line between the two, exactly the second's at t = 1.
+void between(const Circuit& from, const Circuit& to, double t, Circuit& out) {
+    const double s = 1 - t;
+    for (int i = 0; i < to.nodes; ++i)
+        for (int d = 0; d <= 2 * Circuit::band; ++d) {
+            out.conductance[i][d] = s * from.conductance[i][d] + t * to.conductance[i][d];
+            out.capacitance[i][d] = s * from.capacitance[i][d] + t * to.capacitance[i][d];
+        }
+    for (int i = 0; i < to.nodes + Circuit::band; ++i)
+        for (int d = 0; d <= 2 * Circuit::band; ++d) out.pattern[i][d] = from.pattern[i][d] || to.pattern[i][d];
+    out.input_conductance = s * from.input_conductance + t * to.input_conductance;
+    out.input_capacitance = s * from.input_capacitance + t * to.input_capacitance;
+    out.ideal = from.ideal && to.ideal;
+    out.inverse_gain = s * from.inverse_gain + t * to.inverse_gain;
+    out.inverse_gbw_s = s * from.inverse_gbw_s + t * to.inverse_gbw_s;
+    out.output_ohm = s * from.output_ohm + t * to.output_ohm;
+    out.input_f = s * from.input_f + t * to.input_f;
+}
+
+bool same_sections(const Circuit& a, const Circuit& b) {
+    if (a.count != b.count || a.nodes != b.nodes || a.lowpass != b.lowpass) return false;
+    for (int i = 0; i < a.count; ++i)
+        if (a.orders[i] != b.orders[i]) return false;
+    return true;
+}
+
+// Section i's poles followed from the known ones, near's, to the design's,
+// along the circuits between the two: the whole way at once where the
+// parts or the op-amp differ little, else in steps halved until each moves
+// the poles by less than a tenth of their size and a quarter of the way to
+// any other section's (so that none jumps to another root). Where steps of
+// a 256th of the way do not, the design's poles are followed from the
+// ideal op-amp instead.
+bool followed_between(const Circuit& near, const Circuit& c, const CircuitPoles& known, int i, Circuit& scratch_circuit,
+                      Tracked& out, nodal::Equations<Dual>& scratch) {
+    const int order = c.orders[i];
+    const double gap = gap_of(known, c, i);
+    SectionPoles at = known.sections[i];
+    double t = 0, step = 1;
+    while (t < 1) {
+        step = std::min(step, 1 - t);
+        const double to = step >= 1 - t ? 1 : t + step;
+        if (to < 1) between(near, c, to, scratch_circuit);
+        Tracked next = tracked_of(at);
+        bool taken = corrected(to < 1 ? scratch_circuit : c, order, 1, next, scratch);
+        if (taken) {
+            const SectionPoles reached = poles_of(next);
+            const double move = moved(at, reached, order);
+            taken = move <= 0.1 * size_of(at, order) && move <= 0.25 * gap;
+            if (taken) at = reached, out = next;
+        }
+        if (taken) {
+            t = to;
+            step *= 2;
+        } else if ((step /= 2) < 1.0 / 256) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+CircuitPoles circuit_poles(const Design& design, const Design& near, const CircuitPoles& known,
+                           const Figures* references) {
+    const Circuit c = circuit_of(design), from = circuit_of(near);
+    if (known.count != design.count || !known.followed || c.ideal || !same_sections(c, from))
+        return circuit_poles(design, references);
+    CircuitPoles out;
+    out.count = design.count;
+    nodal::Equations<Dual> scratch;
+    Circuit step_circuit = c;
+    for (int i = 0; i < design.count; ++i) {
+        Tracked poles;
+        if (!followed_between(from, c, known, i, step_circuit, poles, scratch)) {
+            const Section& s = design.sections[i];
+            poles = tracked_of(ideal_poles(s, references != nullptr ? &references[i] : nullptr));
+            if (!followed(c, s.order, poles, scratch)) out.followed = false;
+        }
+        out.sections[i] = poles_of(poles);
+    }
+    return out;
+}
 
 CircuitPoles circuit_poles(const Design& design, const Figures* references) {
     CircuitPoles out;

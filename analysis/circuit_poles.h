@@ -29,6 +29,15 @@ struct CircuitPoles {
 // section's real pole among three real ones, as figures_of has it.
 CircuitPoles circuit_poles(const Design& design, const Figures* references = nullptr);
 
+// The same from known poles, those of near (a design of the same sections
+// whose parts or op-amp differ: a step of a solve, a difference for its
+// Jacobian, another GBW), each section's followed from there as the parts
+// and the op-amp move from near's to the design's; where that does not
+// converge in small steps, from the ideal op-amp as above. Known poles of
+// another count of sections, or not followed to the end, are not used.
+CircuitPoles circuit_poles(const Design& design, const Design& near, const CircuitPoles& known,
+                           const Figures* references = nullptr);
+
 // The figures of a section's poles, as figures_of tells them for the section.
 Figures figures_of(const SectionPoles& poles, int order);
 

@@ -49,10 +49,15 @@ double& value_at(Design& d, Place p) {
 }
 
 // ln of each figure over the wanted one, section by section: a three-pole
-// section's real pole, then f0 and Q. As many as there are unknowns.
-bool residuals_of(const Design& d, const Figures wanted[most_sections], double r[most_unknowns]) {
+// section's real pole, then f0 and Q. As many as there are unknowns. The
+// poles are followed from those of a nearby design (near, the point the
+// solve is at), and left in poles.
+bool residuals_of(const Design& d, const Figures wanted[most_sections], const Known& near, double r[most_unknowns],
+                  CircuitPoles& poles) {
+    poles = circuit_poles(d, near.design, near.poles, wanted);
+    if (!poles.followed) return false;
     Figures f[most_sections];
-    if (!figures_with_opamp(d, wanted, f)) return false;
+    for (int s = 0; s < d.count; ++s) f[s] = figures_of(poles.sections[s], d.sections[s].order);
     int k = 0;
     for (int s = 0; s < d.count; ++s) {
         if (d.sections[s].order == 3) r[k++] = math::log(f[s].pole_hz / wanted[s].pole_hz);
@@ -110,14 +115,16 @@ bool solve_linear(double a[most_unknowns][most_unknowns], double b[most_unknowns
     return std::isfinite(largest(b, n));
 }
 
-// The Jacobian of the residuals in ln of each part, by forward differences.
-bool jacobian_of(const Design& d, const Figures wanted[], const Place places[], int n, const double r[],
-                 double j[most_unknowns][most_unknowns]) {
+// The Jacobian of the residuals in ln of each part, by forward differences,
+// each moved design's poles from the base point's.
+bool jacobian_of(const Design& d, const Figures wanted[], const Known& base, const Place places[], int n,
+                 const double r[], double j[most_unknowns][most_unknowns]) {
     for (int c = 0; c < n; ++c) {
         Design moved = d;
         value_at(moved, places[c]) *= 1 + difference_step;
         double rc[most_unknowns];
-        if (!residuals_of(moved, wanted, rc)) return false;
+        CircuitPoles unused;
+        if (!residuals_of(moved, wanted, base, rc, unused)) return false;
         for (int i = 0; i < n; ++i) j[i][c] = (rc[i] - r[i]) / difference_step;
     }
     return true;
@@ -131,8 +138,8 @@ Solve failed_at(int section) { return {false, section + 1}; }
 // does not lower the residual, the Jacobian is worked out afresh.
 class Newton {
 public:
-    Newton(Design& d, const Design& exact, const Figures wanted[], Jacobian& j, Group group)
-        : d_(d), wanted_(wanted), j_(j.at) {
+    Newton(Design& d, const Design& exact, const Figures wanted[], Jacobian& j, Group group, Known& known)
+        : d_(d), wanted_(wanted), j_(j.at), known_(known) {
         n_ = places_of(d, group, places_);
         for (int i = 0; i < n_; ++i) exact_[i] = value_at(exact, places_[i]);
         fresh_ = !j.known;
@@ -140,7 +147,10 @@ public:
     }
 
     Solve solved() {
-        if (!residuals_of(d_, wanted_, r_)) return failed_at(0);
+        CircuitPoles poles;
+        const bool found = residuals_of(d_, wanted_, known_, r_, poles);
+        known_ = {d_, poles};
+        if (!found) return failed_at(0);
         if (fresh_ && !refreshed()) return failed();
         for (int iteration = 0; iteration < most_iterations; ++iteration) {
             if (largest(r_, n_) <= converged) return {true, 0};
@@ -164,7 +174,7 @@ private:
 
     bool refreshed() {
         fresh_ = true;
-        return jacobian_of(d_, wanted_, places_, n_, r_, j_);
+        return jacobian_of(d_, wanted_, known_, places_, n_, r_, j_);
     }
 
     // The Newton step, shortened and then halved until it lowers the sum
@@ -188,9 +198,11 @@ private:
                 }
             }
             double r[most_unknowns];
-            if (residuals_of(next, wanted_, r) && squares(r, n_) < squares(r_, n_)) {
+            CircuitPoles poles;
+            if (residuals_of(next, wanted_, known_, r, poles) && squares(r, n_) < squares(r_, n_)) {
                 updated(step, r);
                 d_ = next;
+                known_ = {next, poles};
                 return Move::taken;
             }
             for (int i = 0; i < n_; ++i) step[i] /= 2;
@@ -220,6 +232,7 @@ private:
     double exact_[most_unknowns] = {};
     double r_[most_unknowns] = {};
     double (&j_)[most_unknowns][most_unknowns];
+    Known& known_;  // d_ and its poles, once found
     bool fresh_ = true;
     int out_of_bounds_ = 0;
 };
@@ -232,8 +245,10 @@ bool figures_with_opamp(const Design& design, const Figures wanted[most_sections
     return poles.followed;
 }
 
-Solve solve_parts(Design& d, const Design& exact, const Figures wanted[most_sections], Jacobian& jacobian, Group group) {
-    return Newton(d, exact, wanted, jacobian, group).solved();
+Solve solve_parts(Design& d, const Design& exact, const Figures wanted[most_sections], Jacobian& jacobian, Group group,
+                  Known* known) {
+    Known own;
+    return Newton(d, exact, wanted, jacobian, group, known != nullptr ? *known : own).solved();
 }
 
 void ideal_figures(const Design& exact, Figures out[most_sections]) {
@@ -253,7 +268,7 @@ Design alone(const Design& d, int s) {
 
 }  // namespace
 
-Attempt attempted(const Design& exact, const OpAmp& opamp, const Design* start) {
+Attempt attempted(const Design& exact, const OpAmp& opamp, const Design* start, const Known* near) {
     Attempt a;
     a.design = start != nullptr ? *start : exact;
     a.design.opamp = opamp;
@@ -269,18 +284,30 @@ Attempt attempted(const Design& exact, const OpAmp& opamp, const Design* start) 
     for (int s = 0, first = 0; s < exact.count; first += exact.sections[s++].order) {
         Design one = alone(a.design, s);
         Jacobian own;
-        const Solve solved = solve_parts(one, alone(exact, s), wanted + s, own);
+        Known known;
+        if (near != nullptr && near->poles.count == exact.count) {
+            known.design = alone(near->design, s);
+            known.poles.count = 1;
+            known.poles.sections[0] = near->poles.sections[s];
+        }
+        const Solve solved = solve_parts(one, alone(exact, s), wanted + s, own, Group::computed, &known);
         if (!solved.solved) {
             a.failed_section = s + 1;
             return a;
         }
         a.design.sections[s] = one.sections[0];
+        a.poles.sections[s] = known.poles.sections[0];
         for (int i = 0; i < one.order; ++i)
             for (int k = 0; k < one.order; ++k) cascade.at[first + i][first + k] = own.at[i][k];
     }
     cascade.known = true;
-    const Solve whole = solve_parts(a.design, exact, wanted, cascade);
+    // Alone, each section's poles are a close start for the cascade's.
+    a.poles.count = exact.count;
+    Known known{a.design, a.poles};
+    const Solve whole = solve_parts(a.design, exact, wanted, cascade, Group::computed, &known);
+    a.poles = known.poles;
     a.failed_section = whole.failed_section;
+    a.cascade_failed = !whole.solved;
     return a;
 }
 

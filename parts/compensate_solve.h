@@ -4,6 +4,7 @@
 // section loading the one before it.
 #pragma once
 
+#include "analysis/circuit_poles.h"
 #include "filter/denominator.h"
 #include "filter/design.h"
 
@@ -30,14 +31,22 @@ struct Jacobian {
     bool known = false;  // else worked out by differences to begin with
 };
 
+// A design and its circuit's poles with its op-amp: where a solve starts
+// the poles of the designs it tries from.
+struct Known {
+    Design design;
+    CircuitPoles poles;  // none while count is 0
+};
+
 // Overwrites the computed parts of design (or its series parts) so that,
 // with its op-amp, every section's pair and real pole are wanted's (to a
 // part in 10^10 of each), each part within most_change of exact's; on
 // failure, the design as far as it got and the section that stopped it.
 // jacobian, where known, is the one to begin with; it is left as the last
-// one.
+// one. known, where given, is a nearby design and its poles to start the
+// circuit's from, and is left as the design as solved and its poles.
 Solve solve_parts(Design& design, const Design& exact, const Figures wanted[most_sections], Jacobian& jacobian,
-                  Group group = Group::computed);
+                  Group group = Group::computed, Known* known = nullptr);
 
 // Each section's figures with the design's op-amp, the wanted ones telling
 // a three-pole section's real pole; false where the poles could not be
@@ -47,12 +56,18 @@ bool figures_with_opamp(const Design& design, const Figures wanted[most_sections
 // The exact design's parts compensated for the op-amp: each section alone
 // first (driven from an ideal source, loading nothing), then the cascade as
 // a whole from there. start, when given, holds parts to begin from (those
-// solved for a nearby op-amp). No search for a GBW that would do.
+// solved for a nearby op-amp), and near a design (with its op-amp) and its
+// poles to start the circuit's poles from (an Attempt's). No search for a
+// GBW that would do.
 struct Attempt {
     Design design;  // with the op-amp; as far as it got on failure
     int failed_section = 0;
+    // On failure, whether every section alone was compensated: the cascade
+    // as a whole was not.
+    bool cascade_failed = false;
+    CircuitPoles poles;  // the design's, once compensated
 };
-Attempt attempted(const Design& exact, const OpAmp& opamp, const Design* start = nullptr);
+Attempt attempted(const Design& exact, const OpAmp& opamp, const Design* start = nullptr, const Known* near = nullptr);
 
 // The exact design's sections' figures with an ideal op-amp.
 void ideal_figures(const Design& exact, Figures out[most_sections]);

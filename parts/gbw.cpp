@@ -119,12 +119,17 @@ std::optional<double> gbw_for_passband_compensated(const Design& exact, const Op
     Design ideal = exact;
     ideal.opamp = {};
     powers_of(ideal, hz, count, reference);
-    // Each compensation starts from the parts of the last one that worked.
-    Design last = exact;
+    // Each compensation starts from the parts of the last one that worked,
+    // and the circuit's poles from theirs. Where every section alone is
+    // compensated but the cascade is not, it is tried again from the exact
+    // parts, as compensated() tries it: from elsewhere Newton's method may
+    // not reach parts that are there.
+    compensating::Known last{exact, {}};
     const auto within = [&](double gbw) {
-        const compensating::Attempt a = compensating::attempted(exact, with_gbw(opamp, gbw), &last);
+        compensating::Attempt a = compensating::attempted(exact, with_gbw(opamp, gbw), &last.design, &last);
+        if (a.cascade_failed) a = compensating::attempted(exact, with_gbw(opamp, gbw), nullptr, &last);
         if (a.failed_section != 0) return false;
-        last = a.design;
+        last = {a.design, a.poles};
         return largest_ratio(a.design, hz, reference, count) <= within_passband;
     };
     return lowest_within(within, guess_of(exact), far_step, floor_of(exact));

@@ -6,10 +6,8 @@ namespace quelvane {
 
 namespace {
 
-void add_number(std::string& out, double value) {
-    char digits[48];
-    out.append(digits, decimal_text(value, 6, digits));
-}
+// Six significant digits, as every figure of the comparison.
+constexpr int table_digits = 6;
 
 }  // namespace
 
@@ -22,22 +20,22 @@ std::string families_table(const Result& r) {
     for (const FamilyRow& row : r.families) {
         out += entry_of(row.family.name).key;
         out += ',';
-        add_number(out, row.family.ripple_db);
+        append_decimal(out, row.family.ripple_db, table_digits);
         out += ',';
         if (row.order != 0) out += std::to_string(row.order);
         out += ',';
         if (placed) {
-            add_number(out, row.cutoff_hz);
+            append_decimal(out, row.cutoff_hz, table_digits);
             out += ',';
         }
-        add_number(out, row.attenuation_db);
+        append_decimal(out, row.attenuation_db, table_digits);
         out += ',';
-        add_number(out, row.peak_delay_s);
+        append_decimal(out, row.peak_delay_s, table_digits);
         // A response that never settles has neither figure.
         out += ',';
-        if (row.settles) add_number(out, row.step.overshoot_percent);
+        if (row.settles) append_decimal(out, row.step.overshoot_percent, table_digits);
         out += ',';
-        if (row.settles) add_number(out, row.step.settling_time_s);
+        if (row.settles) append_decimal(out, row.step.settling_time_s, table_digits);
         out += '\n';
     }
     return out;

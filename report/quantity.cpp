@@ -275,6 +275,11 @@ std::string utf8_of(std::u32string_view text) {
     return out;
 }
 
+void append_decimal(std::string& out, double value, int significant) {
+    char digits[48];
+    out.append(digits, decimal_text(value, significant, digits));
+}
+
 std::string figure_text(double value) {
     char digits[48];
     return {digits, decimal_text(value, 4, digits)};

@@ -72,6 +72,9 @@ Text percent(double fraction);
 // data does not need.
 std::size_t decimal_text(double value, int significant, char* out);
 
+// The same appended to a CSV line.
+void append_decimal(std::string& out, double value, int significant);
+
 // The program's characters as UTF-8, for what is written in it (the plot,
 // messages).
 std::string utf8_of(std::u32string_view text);

@@ -7,26 +7,22 @@ namespace quelvane {
 namespace {
 
 // Eight significant digits: far more than the filter's own precision.
-void add_number(std::string& out, double value) {
-    char digits[48];
-    out.append(digits, decimal_text(value, 8, digits));
-}
+constexpr int csv_digits = 8;
 
 void add_response(std::string& out, const Response& r) {
     out += ',';
-    add_number(out, r.magnitude_db);
+    append_decimal(out, r.magnitude_db, csv_digits);
     out += ',';
-    add_number(out, r.phase_deg);
+    append_decimal(out, r.phase_deg, csv_digits);
     out += ',';
-    add_number(out, r.group_delay_s);
+    append_decimal(out, r.group_delay_s, csv_digits);
 }
 
 // Six significant digits, as every Monte Carlo figure.
 void add_spread(std::string& out, const Percentiles& p) {
-    char digits[48];
     for (const double value : {p.p5, p.p50, p.p95}) {
         out += ',';
-        out.append(digits, decimal_text(value, 6, digits));
+        append_decimal(out, value, 6);
     }
 }
 
@@ -43,13 +39,13 @@ std::string response_csv(const Result& r) {
     out.reserve(c.points.size() * (ideal ? 96 : 56));
     for (std::size_t k = 0; k < c.points.size(); ++k) {
         if (!c.points[k].on_sweep) continue;
-        add_number(out, c.points[k].hz);
+        append_decimal(out, c.points[k].hz, csv_digits);
         add_response(out, c.built[k]);
         if (ideal) add_response(out, c.ideal[k]);
         if (band) add_spread(out, r.band.magnitude_db[k]);
         if (noise) {
             out += ',';
-            add_number(out, r.noise.density[k]);
+            append_decimal(out, r.noise.density[k], csv_digits);
         }
         out += '\n';
     }

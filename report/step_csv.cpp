@@ -6,11 +6,8 @@ namespace quelvane {
 
 namespace {
 
-// Eight significant digits, as the response's.
-void add_number(std::string& out, double value) {
-    char digits[48];
-    out.append(digits, decimal_text(value, 8, digits));
-}
+// Eight significant digits: far more than the filter's own precision.
+constexpr int csv_digits = 8;
 
 }  // namespace
 
@@ -18,9 +15,9 @@ std::string step_csv(const Result& r) {
     std::string out = "time_s,output\n";
     out.reserve(r.step.points.size() * 32 + out.size());
     for (const StepPoint& p : r.step.points) {
-        add_number(out, p.t);
+        append_decimal(out, p.t, csv_digits);
         out += ',';
-        add_number(out, p.value);
+        append_decimal(out, p.value, csv_digits);
         out += '\n';
     }
     return out;

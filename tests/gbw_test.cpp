@@ -116,4 +116,30 @@ TEST(GbwForPassbandCompensated, IsTheLowestWithinATenthOfADecibelToThreePercent)
     RecordProperty("least_saving", text_of(least_ratio));
 }
 
+// The least GBW is the edge between two plain regions: below it no
+// compensation keeps the band, above it every one does. A search that
+// loses the poles' root on the way finds failures where there are none and
+// tells too high a figure (a Bessel 10 once said 14.1 kHz, yet compensated
+// at 12.7 kHz and not at 13.5 kHz).
+TEST(GbwForPassbandCompensated, IsTheEdgeBetweenNoneAndEvery) {
+    const OpAmp opamp{0, 100, 0, 0};
+    const test::SetDesign cases[] = {
+        {Family::bessel, Kind::lowpass, 10, 1e3f, 10e3f},
+        {Family::bessel, Kind::lowpass, 14, 10e3f, 10e3f},
+        {Family::chebyshev_1_db, Kind::lowpass, 8, 10e3f, 10e3f},
+        {Family::butterworth, Kind::highpass, 7, 10e3f, 10e-9f},
+    };
+    for (const test::SetDesign& k : cases) {
+        const Design d = k.exact();
+        const std::vector<double> hz = band_of(d), reference = powers_of(d, hz);
+        const std::optional<double> gbw = gbw_for_passband_compensated(d, opamp);
+        ASSERT_TRUE(gbw) << k.name();
+        for (double factor : {0.5, 0.7, 0.8, 0.87, 0.9, 0.93, 0.96, 0.98, 1.0, 1.02, 1.04, 1.07, 1.1, 1.15, 1.3, 1.6, 2.0, 4.0}) {
+            const Compensated at = compensated(d, with_gbw(d, opamp, factor * *gbw).opamp);
+            const bool kept = at.compensated() && within(at.design, hz, reference);
+            EXPECT_EQ(kept, factor >= 1) << k.name() << " at " << factor << " x " << *gbw;
+        }
+    }
+}
+
 }  // namespace

@@ -69,9 +69,25 @@ const Design designs[] = {
     {"Chebyshev2Highpass10E6At3dB",
      {"--chebyshev=2", "--highpass", "-n", "10", "-f", "5k", "-C", "2n2", "--cutoff-at=3db", "--series=E6"},
      {}},
+    // A real op-amp in every figure, its parts compensated, its noise; the
+    // pass band's order, any ripple and order 20 from the poles.
+    {"Chebyshev1Lowpass8Compensated",
+     {"--chebyshev=1", "--lowpass", "-n", "8", "-f", "10k", "-R", "10k", "--opamp-gbw=14M", "--opamp-output-resistance=100",
+      "--opamp-input-capacitance=5p", "--compensate"},
+     {}},
+    {"BesselLowpass6CompensatedChosen",
+     {"--bessel", "--lowpass", "-n", "6", "-f", "2k", "-R", "10k", "--opamp-gbw=2M", "--compensate", "--capacitors=E12",
+      "--resistors=E96"},
+     {}},
+    {"ButterworthHighpass4OpAmpNoise",
+     {"--butterworth", "--highpass", "-n", "4", "-f", "1k", "-C", "10n", "--opamp-gbw=1M", "--opamp-gain=90",
+      "--opamp-noise=4n", "--opamp-current-noise=1p", "--opamp-swing=10", "--temperature=40"},
+     {}},
+    {"Chebyshev01LowpassPassband", {"--chebyshev=0.1", "--lowpass", "-R", "10k", "--passband=20k:0.1", "--stopband=28k:60"}, {}},
+    {"Chebyshev3Lowpass20", {"--chebyshev=3", "--lowpass", "-n", "20", "-f", "1k", "-R", "10k"}, {}},
 };
 
-constexpr const char* formats[] = {"json", "response", "spice", "bom", "sections"};
+constexpr const char* formats[] = {"json", "response", "spice", "bom", "sections", "step"};
 constexpr const char* formats_with_trials[] = {"sections", "json", "response"};
 
 // Few builds: under Wine every start costs a quarter of a second, and the

@@ -319,7 +319,9 @@ TEST(Terminal, ALongRunShowsItsProgressOnTheTerminalOnly) {
     const Arguments long_run = {"--butterworth", "--lowpass", "-n", "2", "-f", "1k", "-R", "10k",
                                 "--trials=2000000", "--threads=1", "--format=json"};
     Process p = Process::on_terminal(asking, {.output = true}, long_run);
-    EXPECT_EQ(p.finish(60s), 0);
+    // Long enough for a progress line on a fast machine; under the
+    // sanitizers it takes minutes.
+    EXPECT_EQ(p.finish(300s), 0);
     // What the program wrote on the terminal, before the shell's report.
     std::string shown = p.terminal_output.substr(0, p.terminal_output.find("\n<<status="));
     if (shown.ends_with("\r")) shown.pop_back();
@@ -327,8 +329,9 @@ TEST(Terminal, ALongRunShowsItsProgressOnTheTerminalOnly) {
     EXPECT_NE(shown.find(" % done\rquelvane: "), std::string::npos) << shown;
     EXPECT_TRUE(shown.ends_with(" % done\r                        \r")) << shown;
     EXPECT_TRUE(p.output.starts_with("{")) << p.output.substr(0, 40);
-    const Finished piped = run_command(long_run);
-    EXPECT_EQ(piped.status, 0);
+    Process piped = Process::piped({"LC_ALL=C.UTF-8"}, long_run, std::nullopt, Build::under_test);
+    piped.close_input();
+    EXPECT_EQ(piped.finish(300s), 0);
     EXPECT_EQ(piped.error, "");
     EXPECT_EQ(piped.output, p.output);
 }
