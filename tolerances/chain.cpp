@@ -147,8 +147,10 @@ Complex product(Complex a, Complex b) {
     return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
 }
 
-// A polynomial's value and derivative at a complex x, by Horner's rule.
-Evaluated horner(const Polynomial& p, Complex x) {
+// A polynomial's value and derivative at a complex x, by Horner's rule:
+// a section's Polynomial or the chain's Expanded.
+template <class Coefficients>
+Evaluated horner(const Coefficients& p, Complex x) {
     Evaluated e{p.c[p.degree], 0};
     for (int i = p.degree - 1; i >= 0; --i) {
         e.slope = product(e.slope, x) + e.value;
@@ -267,13 +269,6 @@ Expanded determinant_of(const Chain& chain) {
     return d;
 }
 
-Evaluated evaluated_at(const Expanded& d, Complex x) {
-    Evaluated e{d.c[d.degree], 0};
-    for (int i = d.degree - 1; i >= 0; --i) {
-        e.slope = product(e.slope, x) + e.value;
-        e.value = product(e.value, x) + d.c[i];
-    }
-    return e;
-}
+Evaluated evaluated_at(const Expanded& d, Complex x) { return horner(d, x); }
 
 }  // namespace quelvane
