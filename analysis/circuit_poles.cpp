@@ -362,20 +362,40 @@ CircuitPoles circuit_poles(const Design& design, const Design& near, const Circu
     return out;
 }
 
+namespace {
+
+// Section i's poles in the whole circuit c, followed from the ideal
+// op-amp's; false where they could not be followed to the end.
+bool section_poles(const Design& design, const Circuit& c, int i, const Figures* references, SectionPoles& out,
+                   nodal::Equations<Dual>& scratch) {
+    const Section& s = design.sections[i];
+    out = ideal_poles(s, references != nullptr ? &references[i] : nullptr);
+    if (c.ideal) return true;
+    Tracked poles = tracked_of(out);
+    const bool whole_way = followed(c, s.order, poles, scratch);
+    out = poles_of(poles);
+    return whole_way;
+}
+
+}  // namespace
+
 CircuitPoles circuit_poles(const Design& design, const Figures* references) {
     CircuitPoles out;
     out.count = design.count;
     const Circuit c = circuit_of(design);
     nodal::Equations<Dual> scratch;
-    for (int i = 0; i < design.count; ++i) {
-        const Section& s = design.sections[i];
-        out.sections[i] = ideal_poles(s, references != nullptr ? &references[i] : nullptr);
-        if (c.ideal) continue;
-        Tracked poles = tracked_of(out.sections[i]);
-        if (!followed(c, s.order, poles, scratch)) out.followed = false;
-        out.sections[i] = poles_of(poles);
-    }
+    for (int i = 0; i < design.count; ++i)
+        if (!section_poles(design, c, i, references, out.sections[i], scratch)) out.followed = false;
     return out;
+}
+
+Figures circuit_section_figures(const Design& design, int i, const Figures* references) {
+    const Section& s = design.sections[i];
+    if (design.opamp.ideal()) return figures_of(s, 0, references != nullptr ? &references[i] : nullptr);
+    nodal::Equations<Dual> scratch;
+    SectionPoles poles;
+    section_poles(design, circuit_of(design), i, references, poles, scratch);
+    return figures_of(poles, s.order);
 }
 
 Figures figures_of(const SectionPoles& poles, int order) {

@@ -45,4 +45,8 @@ Figures figures_of(const SectionPoles& poles, int order);
 // figures_of each section.
 void circuit_figures(const Design& design, Figures out[most_sections], const Figures* references = nullptr);
 
+// Section i's figures alone, as circuit_figures has them: where one part
+// moves, the other sections' poles need not be followed again.
+Figures circuit_section_figures(const Design& design, int i, const Figures* references = nullptr);
+
 }  // namespace quelvane

@@ -68,9 +68,7 @@ void sensitivities_with_opamp(const Design& design, int section, Sensitivity out
         [&](int i, double factor) {
             Design changed = design;
             changed.sections[section] = with_part_scaled(design.sections[section], i, factor);
-            Figures figures[most_sections];
-            circuit_figures(changed, figures, references);
-            return figures[section];
+            return circuit_section_figures(changed, section, references);
         },
         out);
 }

@@ -1,7 +1,9 @@
 // The whole circuit's hot paths: the noise of a 10th-order design over
 // 2,000 frequencies (one factoring and one transposed solve each), its rms,
 // its response over a sweep with the phase followed, and each section's
-// poles followed from the ideal ones.
+// poles followed from the ideal ones; every section's sensitivities with
+// the op-amp (each part moved, its own section's poles followed again),
+// beside the plain way of following every section's for each move.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +12,7 @@
 #include "analysis/circuit.h"
 #include "analysis/circuit_poles.h"
 #include "analysis/noise.h"
+#include "analysis/sensitivity.h"
 
 namespace {
 
@@ -65,6 +68,35 @@ void poles(benchmark::State& state, Kind kind, int order) {
     for (auto _ : state) benchmark::DoNotOptimize(circuit_poles(d));
 }
 
+void sensitivities(benchmark::State& state, int order) {
+    const Design d = design_of(Kind::lowpass, order, real_opamp);
+    Sensitivity out[6];
+    for (auto _ : state)
+        for (int i = 0; i < d.count; ++i) {
+            sensitivities_with_opamp(d, i, out, nullptr);
+            benchmark::DoNotOptimize(out);
+        }
+}
+
+// The plain way: the whole circuit's figures for each part moved, as many
+// moves (each part up and down at two steps).
+void sensitivities_plain(benchmark::State& state, int order) {
+    const Design d = design_of(Kind::lowpass, order, real_opamp);
+    Figures figures[most_sections];
+    for (auto _ : state)
+        for (int i = 0; i < d.count; ++i) {
+            const Section& s = d.sections[i];
+            for (int part = 0; part < 2 * s.order; ++part)
+                for (double factor : {1 + 1e-5, 1 / (1 + 1e-5), 1 + 2e-5, 1 / (1 + 2e-5)}) {
+                    Design changed = d;
+                    Section& moved = changed.sections[i];
+                    (part < s.order ? moved.series[part] : moved.computed[part - s.order]).value *= factor;
+                    circuit_figures(changed, figures);
+                    benchmark::DoNotOptimize(figures);
+                }
+        }
+}
+
 BENCHMARK_CAPTURE(noise_density, lowpass_10_real_2000_points, Kind::lowpass, real_opamp)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(noise_density, highpass_10_real_2000_points, Kind::highpass, real_opamp)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(noise_density, lowpass_10_ideal_2000_points, Kind::lowpass, OpAmp{})->Unit(benchmark::kMicrosecond);
@@ -73,6 +105,10 @@ BENCHMARK_CAPTURE(response_sweep, lowpass_10_201_points_with_phase, true)->Unit(
 BENCHMARK_CAPTURE(response_sweep, lowpass_10_201_points_without_phase, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(poles, lowpass_10, Kind::lowpass, 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(poles, highpass_9, Kind::highpass, 9)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(sensitivities, lowpass_10, 10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(sensitivities_plain, lowpass_10, 10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(sensitivities, lowpass_20, 20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(sensitivities_plain, lowpass_20, 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
