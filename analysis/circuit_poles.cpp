@@ -12,7 +12,6 @@ namespace quelvane {
 namespace {
 
 using nodal::Dual;
-using nodal::reciprocal;
 
 constexpr double two_pi = 2 * std::numbers::pi;
 
@@ -137,7 +136,7 @@ Remainder remainder_of(const Newton& newton, const Quadratic& q) {
         return {slope, f.value - middle * slope};
     }
     const Complex f1 = newton.at(r.first).value, f2 = newton.at(r.second).value;
-    const Complex a = (f1 - f2) * nodal::reciprocal(r.first - r.second);
+    const Complex a = (f1 - f2) * reciprocal(r.first - r.second);
     return {a, (f1 + f2) / 2.0 - middle * a};
 }
 
@@ -150,7 +149,7 @@ bool corrected_quadratic(const Newton& newton, Quadratic& q) {
         const Remainder by_product = remainder_of(newton, {q.sum, q.product + dp});
         const Complex aa = (by_sum.a - r.a) / ds, ap = (by_product.a - r.a) / dp;
         const Complex ba = (by_sum.b - r.b) / ds, bp = (by_product.b - r.b) / dp;
-        const Complex inverse = nodal::reciprocal(aa * bp - ap * ba);
+        const Complex inverse = reciprocal(aa * bp - ap * ba);
         const double step_sum = -((bp * r.a - ap * r.b) * inverse).real();
         const double step_product = -((aa * r.b - ba * r.a) * inverse).real();
         if (!std::isfinite(step_sum) || !std::isfinite(step_product)) return false;

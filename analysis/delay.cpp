@@ -1,9 +1,9 @@
 #include "analysis/delay.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "numeric/elementary.h"
+#include "numeric/peak.h"
 
 namespace quelvane {
 
@@ -13,22 +13,8 @@ namespace {
 // high_hz, where it has one peak: a golden-section search on a
 // logarithmic scale.
 double delay_peak_hz(const Model& model, double low_hz, double high_hz) {
-    const auto delay = [&](double log_hz) { return model.delay_at(math::exp(log_hz)); };
-    const double shrink = (std::sqrt(5.0) - 1) / 2;
-    double a = math::log(low_hz), b = math::log(high_hz);
-    double c = b - shrink * (b - a), d = a + shrink * (b - a);
-    double at_c = delay(c), at_d = delay(d);
     // Far below a point's width on the picture.
-    for (int i = 0; i < 40; ++i) {
-        if (at_c > at_d) {
-            b = d, d = c, at_d = at_c;
-            c = b - shrink * (b - a), at_c = delay(c);
-        } else {
-            a = c, c = d, at_c = at_d;
-            d = a + shrink * (b - a), at_d = delay(d);
-        }
-    }
-    return math::exp((a + b) / 2);
+    return math::peak_hz([&](double hz) { return model.delay_at(hz); }, low_hz, high_hz, 40);
 }
 
 }  // namespace

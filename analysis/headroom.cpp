@@ -9,6 +9,7 @@
 #include "analysis/response.h"
 #include "numeric/elementary.h"
 #include "numeric/logarithm.h"
+#include "numeric/peak.h"
 
 namespace quelvane {
 
@@ -60,21 +61,8 @@ double power_of(const SectionPowers& c, int section, double hz) {
 // The greatest power between low and high, where it has one peak: a
 // golden-section search on a logarithmic scale.
 Peak refined(const SectionPowers& c, int section, double low_hz, double high_hz) {
-    const auto power = [&](double log_hz) { return power_of(c, section, math::exp(log_hz)); };
-    const double shrink = (std::sqrt(5.0) - 1) / 2;
-    double a = math::log(low_hz), b = math::log(high_hz);
-    double x = b - shrink * (b - a), y = a + shrink * (b - a);
-    double at_x = power(x), at_y = power(y);
-    for (int i = 0; i < 60 && b - a > 1e-13 * std::abs(b); ++i) {
-        if (at_x > at_y) {
-            b = y, y = x, at_y = at_x;
-            x = b - shrink * (b - a), at_x = power(x);
-        } else {
-            a = x, x = y, at_x = at_y;
-            y = a + shrink * (b - a), at_y = power(y);
-        }
-    }
-    const double hz = math::exp((a + b) / 2);
+    const double hz =
+        math::peak_hz([&](double at_hz) { return power_of(c, section, at_hz); }, low_hz, high_hz, 60, 1e-13);
     return {decibels(power_of(c, section, hz)), hz};
 }
 

@@ -1,6 +1,7 @@
 #include "analysis/nodal.h"
 
 #include <algorithm>
+#include <numbers>
 #include <type_traits>
 #include <utility>
 
@@ -153,5 +154,12 @@ template void solve(const Equations<Complex>&, Complex[most_nodes]);
 template void solve(const Equations<Dual>&, Dual[most_nodes]);
 template void factor(Equations<Batch>&);
 template void solve_transposed(const Equations<Batch>&, const double[most_nodes], Batch[most_nodes]);
+
+void factored_at_hz(const Circuit& circuit, const double* hz, int count, Equations<Batch>& e) {
+    Pack omega;
+    for (int l = 0; l < lanes; ++l) omega.set(l, 2 * std::numbers::pi * hz[std::min(l, count - 1)]);
+    assemble_on_axis(circuit, omega, e);
+    factor(e);
+}
 
 }  // namespace quelvane::nodal

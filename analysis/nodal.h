@@ -25,10 +25,8 @@ constexpr int band = Circuit::band;
 // Partial pivoting moves rows up by as many as lie below the diagonal.
 constexpr int width = 3 * band + 1;
 
-inline Complex reciprocal(Complex z) {
-    const double n = std::norm(z);
-    return {z.real() / n, -z.imag() / n};
-}
+// Beside the Dual's below.
+using quelvane::reciprocal;
 
 // A value and its derivative in s, carried through the elimination: one pass
 // gives the determinant's logarithmic derivative, or a solution's.
@@ -149,6 +147,10 @@ void assemble_on_axis(const Circuit& circuit, const Pack& omega, Equations<Batch
 // block is a stable circuit's, whose determinant does not vanish.
 template <class T>
 void factor(Equations<T>& e);
+
+// Assembled on the axis and factored at up to `lanes` frequencies in hertz
+// side by side, the last one again where there are fewer.
+void factored_at_hz(const Circuit& circuit, const double* hz, int count, Equations<Batch>& e);
 
 // Y u = b for a unit input, once factored.
 template <class T>

@@ -11,7 +11,6 @@ namespace quelvane {
 
 namespace {
 
-constexpr double two_pi = 2 * std::numbers::pi;
 
 // What every frequency takes from the model: each source's density at its
 // own place, in noise_sources_of's order, V^2/Hz or A^2/Hz.
@@ -67,11 +66,8 @@ using nodal::lanes;
 // A batch of up to `lanes` frequencies, solved side by side (the last one
 // again where there are fewer).
 void densities_at(const Circuit& c, const Sources& s, const double* hz, int count, NoiseDensity* out) {
-    nodal::Pack omega;
-    for (int l = 0; l < lanes; ++l) omega.set(l, two_pi * hz[std::min(l, count - 1)]);
     nodal::Equations<Batch> e;
-    nodal::assemble_on_axis(c, omega, e);
-    nodal::factor(e);
+    nodal::factored_at_hz(c, hz, count, e);
     Batch z[most_nodes];
     nodal::solve_transposed(e, s.output_weights, z);
     // The output's voltage for a unit current into each node (its row's

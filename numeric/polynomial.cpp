@@ -117,15 +117,6 @@ Complex value_at(const Polynomial& p, Complex x) {
     return v;
 }
 
-Evaluated evaluated_at(const Polynomial& p, Complex x) {
-    Evaluated e{p.c[p.degree], 0};
-    for (int i = p.degree - 1; i >= 0; --i) {
-        e.slope = e.slope * x + e.value;
-        e.value = e.value * x + p.c[i];
-    }
-    return e;
-}
-
 int roots_of(const Polynomial& original, Complex* roots) {
     const Polynomial p = trimmed(original);
     if (p.degree == 0) return 0;

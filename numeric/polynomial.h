@@ -24,11 +24,31 @@ Polynomial operator*(const Polynomial& a, const Polynomial& b);
 
 Complex value_at(const Polynomial& p, Complex x);
 
-// The value and the derivative's value, by Horner's rule in one pass.
+// a b and 1 / z without the library's guards against overflow and NaN,
+// far beyond a filter's numbers, and its calls.
+inline Complex plain_product(Complex a, Complex b) {
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+inline Complex reciprocal(Complex z) {
+    const double n = std::norm(z);
+    return {z.real() / n, -z.imag() / n};
+}
+
+// The value and the derivative's value, by Horner's rule in one pass: of a
+// Polynomial, or of any coefficients c[0] to c[degree] kept alike.
 struct Evaluated {
     Complex value, slope;
 };
-Evaluated evaluated_at(const Polynomial& p, Complex x);
+template <class Coefficients>
+Evaluated horner_at(const Coefficients& p, Complex x) {
+    Evaluated e{p.c[p.degree], 0};
+    for (int i = p.degree - 1; i >= 0; --i) {
+        e.slope = plain_product(e.slope, x) + e.value;
+        e.value = plain_product(e.value, x) + p.c[i];
+    }
+    return e;
+}
+inline Evaluated evaluated_at(const Polynomial& p, Complex x) { return horner_at(p, x); }
 
 // |z| from the square root alone: the library's complex functions guard
 // against overflow far beyond a filter's numbers, at a high price.

@@ -1,7 +1,6 @@
 #include "parts/band_power.h"
 
 #include <algorithm>
-#include <numbers>
 
 #include "analysis/nodal.h"
 
@@ -12,16 +11,12 @@ namespace {
 using nodal::Batch;
 using nodal::lanes;
 
-constexpr double two_pi = 2 * std::numbers::pi;
 
 // The output's voltage for a unit right side in each row, by one transposed
 // solve: the input's current enters the first node's row.
 void batch_at(const Circuit& c, const double w[most_nodes], const double* hz, int count, double* out) {
-    nodal::Pack omega;
-    for (int l = 0; l < lanes; ++l) omega.set(l, two_pi * hz[std::min(l, count - 1)]);
     nodal::Equations<Batch> e;
-    nodal::assemble_on_axis(c, omega, e);
-    nodal::factor(e);
+    nodal::factored_at_hz(c, hz, count, e);
     Batch z[most_nodes];
     nodal::solve_transposed(e, w, z);
     const Batch h = z[0] * e.input;

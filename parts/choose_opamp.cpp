@@ -38,25 +38,45 @@ Admittances admittances_of(Kind kind, int order, const Values& v, double w, cons
 
 constexpr Polynomial one = constant(1);
 
+// The node equations' sums: the diagonal admittances at a, b, p and the
+// op-amp's row o, and what reaches the output through the feedback.
+struct Nodes {
+    Polynomial aa, bb, pp, oo, through;
+};
+
 // Nodes a, p, o: series Y1, Y2, feedback Y3, shunt Y4; the op-amp's row
 // -rho Y3 v(a) - v(p) + (rho (Y3 + Yc) + 1 + beta) v(o) = 0.
-TransferFunction two_pole(const Admittances& y) {
+Nodes two_pole_nodes(const Admittances& y) {
     const Polynomial &y1 = y.series[0], &y2 = y.series[1], &y3 = y.element[0], &y4 = y.element[1];
-    const Polynomial aa = y1 + y2 + y3, pp = y2 + y4 + y.input;
-    const Polynomial oo = y.rho * (y3 + y.input) + one + y.beta;
-    const Polynomial through = y2 + y.rho * y3 * pp;
-    return {y1 * through, (aa * pp - y2 * y2) * oo - y3 * through};
+    Nodes n;
+    n.aa = y1 + y2 + y3, n.pp = y2 + y4 + y.input;
+    n.oo = y.rho * (y3 + y.input) + one + y.beta;
+    n.through = y2 + y.rho * y3 * n.pp;
+    return n;
 }
 
 // Nodes a, b, p, o: series Y1, Y2, Y3; shunt Y4 at a, feedback Y5 from b,
 // shunt Y6 at p.
-TransferFunction three_pole(const Admittances& y) {
+Nodes three_pole_nodes(const Admittances& y) {
     const Polynomial &y1 = y.series[0], &y2 = y.series[1], &y3 = y.series[2];
     const Polynomial &y4 = y.element[0], &y5 = y.element[1], &y6 = y.element[2];
-    const Polynomial aa = y1 + y2 + y4, bb = y2 + y3 + y5, pp = y3 + y6 + y.input;
-    const Polynomial oo = y.rho * (y5 + y.input) + one + y.beta;
-    const Polynomial through = y.rho * y5 * pp + y3;
-    return {y1 * y2 * through, oo * (pp * (aa * bb - y2 * y2) - aa * y3 * y3) - aa * y5 * through};
+    Nodes n;
+    n.aa = y1 + y2 + y4, n.bb = y2 + y3 + y5, n.pp = y3 + y6 + y.input;
+    n.oo = y.rho * (y5 + y.input) + one + y.beta;
+    n.through = y.rho * y5 * n.pp + y3;
+    return n;
+}
+
+TransferFunction two_pole(const Admittances& y) {
+    const Nodes n = two_pole_nodes(y);
+    const Polynomial &y1 = y.series[0], &y2 = y.series[1], &y3 = y.element[0];
+    return {y1 * n.through, (n.aa * n.pp - y2 * y2) * n.oo - y3 * n.through};
+}
+
+TransferFunction three_pole(const Admittances& y) {
+    const Nodes n = three_pole_nodes(y);
+    const Polynomial &y1 = y.series[0], &y2 = y.series[1], &y3 = y.series[2], &y5 = y.element[1];
+    return {y1 * y2 * n.through, n.oo * (n.pp * (n.aa * n.bb - y2 * y2) - n.aa * y3 * y3) - n.aa * y5 * n.through};
 }
 
 // The ports in the scaled units: Z_out = output / d, Y_in = input / (d f).
@@ -65,27 +85,18 @@ struct PortForms {
 };
 
 PortForms two_pole_ports(const Admittances& y) {
-    const Polynomial &y1 = y.series[0], &y2 = y.series[1], &y3 = y.element[0], &y4 = y.element[1];
-    const Polynomial aa = y1 + y2 + y3, pp = y2 + y4 + y.input;
-    const Polynomial oo = y.rho * (y3 + y.input) + one + y.beta;
-    const Polynomial through = y2 + y.rho * y3 * pp;
-    const Polynomial a = aa * pp - y2 * y2, d = a * oo - y3 * through;
-    return {a * y.rho, y1 * (d - y1 * pp * oo), d};
+    const Nodes n = two_pole_nodes(y);
+    const Polynomial &y1 = y.series[0], &y2 = y.series[1], &y3 = y.element[0];
+    const Polynomial a = n.aa * n.pp - y2 * y2, d = a * n.oo - y3 * n.through;
+    return {a * y.rho, y1 * (d - y1 * n.pp * n.oo), d};
 }
 
 PortForms three_pole_ports(const Admittances& y) {
-    const Polynomial &y1 = y.series[0], &y2 = y.series[1], &y3 = y.series[2];
-    const Polynomial &y4 = y.element[0], &y5 = y.element[1], &y6 = y.element[2];
-    const Polynomial aa = y1 + y2 + y4, bb = y2 + y3 + y5, pp = y3 + y6 + y.input;
-    const Polynomial oo = y.rho * (y5 + y.input) + one + y.beta;
-    const Polynomial through = y.rho * y5 * pp + y3;
-    const Polynomial b = pp * (aa * bb - y2 * y2) - aa * y3 * y3, d = oo * b - aa * y5 * through;
-    return {y.rho * b, y1 * ((aa - y1) * d - y1 * y2 * y2 * pp * oo), d, aa};
+    const Nodes n = three_pole_nodes(y);
+    const Polynomial &y1 = y.series[0], &y2 = y.series[1], &y3 = y.series[2], &y5 = y.element[1];
+    const Polynomial b = n.pp * (n.aa * n.bb - y2 * y2) - n.aa * y3 * y3, d = n.oo * b - n.aa * y5 * n.through;
+    return {y.rho * b, y1 * ((n.aa - y1) * d - y1 * y2 * y2 * n.pp * n.oo), d, n.aa};
 }
-
-// 1 / z as conj(z) / |z|^2: the library's division guards against overflow
-// at a price, and through a runtime function.
-Complex inverse(Complex z) { return std::conj(z) / std::norm(z); }
 
 }  // namespace
 
@@ -148,13 +159,13 @@ void ports_at(Kind kind, int order, const Values& v, double w, const OpAmpTerms&
     const OnAxis output(f.output), input(f.input), d(f.d), extra(f.f);
     for (std::size_t m = 0; m < output_points.size(); ++m) {
         const int k = output_points[m];
-        outputs[m] = output.value_at(x[k], x2[k]) * inverse(d.value_at(x[k], x2[k])) * ohms;
+        outputs[m] = output.value_at(x[k], x2[k]) * reciprocal(d.value_at(x[k], x2[k])) * ohms;
     }
     for (std::size_t m = 0; m < input_points.size(); ++m) {
         const int k = input_points[m];
         Complex over = d.value_at(x[k], x2[k]);
         if (order == 3) over *= extra.value_at(x[k], x2[k]);
-        inputs[m] = input.value_at(x[k], x2[k]) * inverse(over) / ohms;
+        inputs[m] = input.value_at(x[k], x2[k]) * reciprocal(over) / ohms;
     }
 }
 

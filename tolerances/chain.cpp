@@ -143,24 +143,9 @@ double log_slope(const Dual& f) {
     return (s.re * v.re + s.im * v.im) / (v.re * v.re + v.im * v.im);
 }
 
-Complex product(Complex a, Complex b) {
-    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
-}
-
-// A polynomial's value and derivative at a complex x, by Horner's rule:
-// a section's Polynomial or the chain's Expanded.
-template <class Coefficients>
-Evaluated horner(const Coefficients& p, Complex x) {
-    Evaluated e{p.c[p.degree], 0};
-    for (int i = p.degree - 1; i >= 0; --i) {
-        e.slope = product(e.slope, x) + e.value;
-        e.value = product(e.value, x) + p.c[i];
-    }
-    return e;
-}
 
 Evaluated times(const Evaluated& a, const Evaluated& b) {
-    return {product(a.value, b.value), product(a.slope, b.value) + product(a.value, b.slope)};
+    return {plain_product(a.value, b.value), plain_product(a.slope, b.value) + plain_product(a.value, b.slope)};
 }
 
 Evaluated plus(const Evaluated& a, const Evaluated& b) { return {a.value + b.value, a.slope + b.slope}; }
@@ -242,7 +227,7 @@ double chain_delay(const Chain& chain, double x, double scale_hz) {
 
 Evaluated chain_determinant(const Chain& chain, Complex x) {
     const int last = chain.count - 1;
-    const auto at = [&](int s, const Polynomial ChainMatrix::*entry) { return horner(chain.sections[s].matrix.*entry, x); };
+    const auto at = [&](int s, const Polynomial ChainMatrix::*entry) { return horner_at(chain.sections[s].matrix.*entry, x); };
     Evaluated v0 = at(last, &ChainMatrix::a), v1 = last > 0 ? at(last, &ChainMatrix::c) : Evaluated{};
     for (int s = last - 1; s >= 0; --s) {
         const Evaluated next = plus(times(at(s, &ChainMatrix::a), v0), times(at(s, &ChainMatrix::b), v1));
@@ -269,6 +254,6 @@ Expanded determinant_of(const Chain& chain) {
     return d;
 }
 
-Evaluated evaluated_at(const Expanded& d, Complex x) { return horner(d, x); }
+Evaluated evaluated_at(const Expanded& d, Complex x) { return horner_at(d, x); }
 
 }  // namespace quelvane

@@ -11,16 +11,26 @@ namespace {
 
 constexpr double two_pi = 2 * std::numbers::pi;
 
+struct RealEvaluated {
+    double value, slope;
+};
+
+// d(x) and d'(x) at a real x, by Horner's rule.
+RealEvaluated real_value_and_slope(const Polynomial& d, double x) {
+    RealEvaluated e{d.c[d.degree], 0};
+    for (int j = d.degree - 1; j >= 0; --j) {
+        e.slope = e.slope * x + e.value;
+        e.value = e.value * x + d.c[j];
+    }
+    return e;
+}
+
 // A real root of d, the one Newton's method reaches from x, to x; false
 // when it does not settle.
 bool newton_root(const Polynomial& d, double& x) {
     bool settled = false;
     for (int i = 0; i < 60; ++i) {
-        double value = d.c[d.degree], slope = 0;
-        for (int j = d.degree - 1; j >= 0; --j) {
-            slope = slope * x + value;
-            value = value * x + d.c[j];
-        }
+        const auto [value, slope] = real_value_and_slope(d, x);
         if (slope == 0.0 || !std::isfinite(value)) return false;
         const double change = value / slope;
         x -= change;
@@ -50,11 +60,7 @@ bool newton_root(const Polynomial& d, Complex& x) {
 // bits.
 bool far_root(const Polynomial& d, double& x) {
     for (int i = 0; i < 30; ++i) {
-        double value = d.c[d.degree], slope = 0;
-        for (int j = d.degree - 1; j >= 0; --j) {
-            slope = slope * x + value;
-            value = value * x + d.c[j];
-        }
+        const auto [value, slope] = real_value_and_slope(d, x);
         if (slope == 0.0 || !std::isfinite(value)) return false;
         const double change = value / slope;
         x -= change;
@@ -142,17 +148,6 @@ double smallest_far(const Start& start) {
     return least;
 }
 
-// 1 / z without the library's guards against overflow, which a filter's
-// numbers never need and which cost more than the division.
-Complex reciprocal(Complex z) {
-    const double n = std::norm(z);
-    return {z.real() / n, -z.imag() / n};
-}
-
-Complex product(Complex a, Complex b) {
-    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
-}
-
 // The chain's determinant two ways: expanded, cheap, for Newton's steps
 // toward a root; the chain's own products for the last step, which takes
 // the root to where the chain has it, as near as the expanded polynomial's
@@ -169,7 +164,7 @@ struct Determinant {
 // is not finite.
 std::optional<Complex> newton_step(const Evaluated& e, Complex x, const Complex* known) {
     if (e.value == 0.0) return Complex{};
-    Complex l = product(e.slope, reciprocal(e.value));
+    Complex l = plain_product(e.slope, reciprocal(e.value));
     if (known != nullptr) l -= reciprocal(x - *known);
     const Complex change = reciprocal(l);
     if (!std::isfinite(change.real()) || !std::isfinite(change.imag())) return std::nullopt;
