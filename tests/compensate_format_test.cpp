@@ -20,11 +20,6 @@ namespace {
 using namespace test;
 using Json = nlohmann::ordered_json;
 
-Arguments with(Arguments a, const std::vector<std::string>& more) {
-    a.insert(a.end(), more.begin(), more.end());
-    return a;
-}
-
 std::string hz(double value) {
     std::ostringstream s;
     s.precision(10);

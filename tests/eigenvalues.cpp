@@ -192,4 +192,26 @@ std::vector<std::complex<long double>> eigenvalues(LongMatrix a) {
     return qr_eigenvalues(std::move(a));
 }
 
+LongMatrix inverse_of(LongMatrix a) {
+    const std::size_t n = a.size();
+    LongMatrix inv(n, std::vector<long double>(n, 0));
+    for (std::size_t i = 0; i < n; ++i) inv[i][i] = 1;
+    for (std::size_t col = 0; col < n; ++col) {
+        std::size_t pivot = col;
+        for (std::size_t r = col + 1; r < n; ++r)
+            if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
+        if (a[pivot][col] == 0) throw std::runtime_error("singular");
+        std::swap(a[col], a[pivot]);
+        std::swap(inv[col], inv[pivot]);
+        const long double d = a[col][col];
+        for (std::size_t j = 0; j < n; ++j) a[col][j] /= d, inv[col][j] /= d;
+        for (std::size_t r = 0; r < n; ++r) {
+            if (r == col) continue;
+            const long double f = a[r][col];
+            for (std::size_t j = 0; j < n; ++j) a[r][j] -= f * a[col][j], inv[r][j] -= f * inv[col][j];
+        }
+    }
+    return inv;
+}
+
 }  // namespace test

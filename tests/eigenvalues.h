@@ -1,6 +1,6 @@
 // The eigenvalues of a real square matrix, as the state equations' natural
 // frequencies: balanced, reduced to Hessenberg form and split by Francis's
-// double-shift QR, in long double.
+// double-shift QR, in long double; and its inverse.
 #pragma once
 
 #include <complex>
@@ -11,5 +11,8 @@ namespace test {
 using LongMatrix = std::vector<std::vector<long double>>;
 
 std::vector<std::complex<long double>> eigenvalues(LongMatrix a);
+
+// By Gauss-Jordan with partial pivoting; throws for a singular matrix.
+LongMatrix inverse_of(LongMatrix a);
 
 }  // namespace test

@@ -98,27 +98,6 @@ LongMatrix without_input(const LongMatrix& m) {
     return out;
 }
 
-LongMatrix long_inverse(LongMatrix a) {
-    const std::size_t n = a.size();
-    LongMatrix inv(n, std::vector<Real>(n, 0));
-    for (std::size_t i = 0; i < n; ++i) inv[i][i] = 1;
-    for (std::size_t col = 0; col < n; ++col) {
-        std::size_t pivot = col;
-        for (std::size_t r = col + 1; r < n; ++r)
-            if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
-        if (a[pivot][col] == 0) throw std::runtime_error("singular");
-        std::swap(a[col], a[pivot]);
-        std::swap(inv[col], inv[pivot]);
-        const Real d = a[col][col];
-        for (std::size_t j = 0; j < n; ++j) a[col][j] /= d, inv[col][j] /= d;
-        for (std::size_t r = 0; r < n; ++r) {
-            if (r == col) continue;
-            const Real f = a[r][col];
-            for (std::size_t j = 0; j < n; ++j) a[r][j] -= f * a[col][j], inv[r][j] -= f * inv[col][j];
-        }
-    }
-    return inv;
-}
 
 }  // namespace
 
@@ -126,7 +105,7 @@ std::vector<LongComplex> filter_poles(const FilterCircuit& f) {
     const FilterNodes n = nodes_of(f);
     const Descriptor d = descriptor_of(f, n);
     // The input is a source: grounded for the natural response.
-    const LongMatrix c_inverse = long_inverse(without_input(d.c)), g = without_input(d.g);
+    const LongMatrix c_inverse = inverse_of(without_input(d.c)), g = without_input(d.g);
     const std::size_t size = g.size();
     LongMatrix a(size, std::vector<Real>(size, 0));
     for (std::size_t i = 0; i < size; ++i)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "csv.h"
 #include "ngspice.h"
 #include "poles.h"
 #include "process.h"
@@ -42,20 +43,6 @@ const Case cases[] = {
       "--opamp-gain=90", "--temperature=-20"}},
 };
 
-std::vector<std::vector<double>> rows_of(const std::string& csv) {
-    std::vector<std::vector<double>> rows;
-    std::istringstream lines(csv);
-    std::string line;
-    std::getline(lines, line);
-    while (std::getline(lines, line)) {
-        std::vector<double> v;
-        std::istringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, ',');) v.push_back(std::stod(cell));
-        rows.push_back(v);
-    }
-    return rows;
-}
-
 std::string number(double value) {
     std::ostringstream s;
     s.precision(17);
@@ -68,7 +55,7 @@ TEST(NoiseFormats, TheDensityIsNgspicesAtEveryPointOfTheResponse) {
     for (const Case& c : cases) {
         const Finished csv = run_command(c.with("--format=response"));
         ASSERT_EQ(csv.status, 0) << c.name() << described(csv);
-        const std::vector<std::vector<double>> program = rows_of(csv.output);
+        const std::vector<std::vector<double>> program = csv_rows(csv.output);
         const std::string netlist = run_command(c.with("--format=spice")).output;
         const std::string control = "noise v(out) V1 dec 50 " + number(program.front()[0]) + " " +
                                     number(program.back()[0]) + " 1\nsetplot noise1\nwrdata @DATA@ onoise_spectrum";
@@ -143,7 +130,7 @@ TEST(NoiseFormats, TheDefaultsAreTwentyFiveDegreesAndTheResistorsAlone) {
     EXPECT_EQ(j["noise"]["band_hz"][1], 1e6);
     EXPECT_EQ(j["noise"]["shares"].size(), 2u);
     const std::vector<std::vector<double>> rows =
-        rows_of(run_command({"--butterworth", "--lowpass", "-n", "2", "-f", "10k", "-R", "10k", "--noise", "--format=response"})
+        csv_rows(run_command({"--butterworth", "--lowpass", "-n", "2", "-f", "10k", "-R", "10k", "--noise", "--format=response"})
                     .output);
     // Two resistors' noise at DC, each 12.83 nV: 18.14 nV together.
     EXPECT_NEAR(rows.front().back(), std::sqrt(2.0) * 12.83e-9, 0.01e-9);
@@ -173,7 +160,7 @@ TEST(Headroom, EverySectionsPeakIsNgspicesAtItsOutput) {
         ASSERT_EQ(f.status, 0) << c.name() << described(f);
         const Json j = Json::parse(f.output);
         const std::string netlist = run_command(c.with("--format=spice")).output;
-        const std::vector<std::vector<double>> rows = rows_of(run_command(c.with("--format=response")).output);
+        const std::vector<std::vector<double>> rows = csv_rows(run_command(c.with("--format=response")).output);
         const double low = rows.front()[0], high = rows.back()[0];
         const std::size_t count = j["sections"].size();
         double most = -1e300;

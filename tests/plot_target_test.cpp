@@ -30,11 +30,6 @@ namespace fs = std::filesystem;
 
 const Arguments design = {"--butterworth", "--lowpass", "-n", "4", "-f", "1k", "-R", "10k"};
 
-Arguments with(Arguments arguments, const std::vector<std::string>& more) {
-    arguments.insert(arguments.end(), more.begin(), more.end());
-    return arguments;
-}
-
 std::string failure(const std::string& name, const std::string& reason) {
     return "quelvane: cannot write the plot to '" + name + "': " + reason + "\n";
 }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "csv.h"
 #include "poles.h"
 #include "process.h"
 #include "scratch.h"
@@ -74,23 +75,9 @@ struct Row {
     double hz, db, seconds;
 };
 
-// Every line of a CSV but its header, as numbers.
-std::vector<std::vector<double>> numbers_of(const std::string& csv) {
-    std::vector<std::vector<double>> rows;
-    std::istringstream lines(csv);
-    std::string line;
-    std::getline(lines, line);
-    while (std::getline(lines, line)) {
-        std::vector<double>& v = rows.emplace_back();
-        std::istringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, ',');) v.push_back(std::stod(cell));
-    }
-    return rows;
-}
-
 std::vector<Row> rows_of(const std::string& csv) {
     std::vector<Row> rows;
-    for (const std::vector<double>& v : numbers_of(csv)) rows.push_back({v[0], v[1], v[3]});
+    for (const std::vector<double>& v : csv_rows(csv)) rows.push_back({v[0], v[1], v[3]});
     return rows;
 }
 
@@ -173,7 +160,7 @@ TEST(Plot, TheNoiseDensityStandsInAPanelOfItsOwn) {
     const Scale x = fitted(svg, "data-hz", "x", true), y = fitted(svg, "data-noise", "y", true);
     ASSERT_NE(y.slope, 0);
     int missed = 0, looked = 0;
-    for (const std::vector<double>& row : numbers_of(f.output)) {
+    for (const std::vector<double>& row : csv_rows(f.output)) {
         ++looked;
         if (!curve_near(picture, x(std::log10(row[0])), y(std::log10(row.back())))) ++missed;
     }
@@ -223,7 +210,7 @@ TEST(Plot, TheBuildsBandIsShadedWhereTheyLie) {
     ASSERT_EQ(band.picture.width, 800);
     ASSERT_EQ(plain.picture.width, 800);
     int looked = 0, shaded = 0, shaded_without = 0;
-    for (const std::vector<double>& v : numbers_of(csv)) {
+    for (const std::vector<double>& v : csv_rows(csv)) {
         const double curve = band.y_db(v[1]), low = band.y_db(v[4]), high = band.y_db(v[6]);
         // In the pass band, where the curve is flat (past it the curve is
         // steep, and the cutoff's line stands at 1 kHz), halfway between the
@@ -258,7 +245,7 @@ TEST(Plot, TheLimitsAreShadedOverTheRangeAsked) {
                              "--plot-range=100:30k", "--format=response"};
         std::string csv;
         const Rendered r = rendered(a, &csv);
-        const std::vector<std::vector<double>> rows = numbers_of(csv);
+        const std::vector<std::vector<double>> rows = csv_rows(csv);
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(rows.front()[0], 100);
         EXPECT_EQ(rows.back()[0], 30000);

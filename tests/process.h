@@ -15,6 +15,12 @@ namespace test {
 
 using Environment = std::vector<std::string>;
 using Arguments = std::vector<std::string>;
+
+// The arguments with more after them.
+inline Arguments with(Arguments arguments, const std::vector<std::string>& more) {
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
 using namespace std::chrono_literals;
 
 struct Finished {

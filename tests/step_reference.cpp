@@ -37,28 +37,6 @@ Long dot(const std::vector<Long>& a, const std::vector<Long>& b) {
     return sum;
 }
 
-// Gauss-Jordan with partial pivoting.
-Matrix inverse(Matrix a) {
-    const std::size_t n = a.size();
-    Matrix inv = zeros(n);
-    for (std::size_t i = 0; i < n; ++i) inv[i][i] = 1;
-    for (std::size_t col = 0; col < n; ++col) {
-        std::size_t pivot = col;
-        for (std::size_t r = col + 1; r < n; ++r)
-            if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
-        if (a[pivot][col] == 0) throw std::runtime_error("singular");
-        std::swap(a[col], a[pivot]);
-        std::swap(inv[col], inv[pivot]);
-        const Long d = a[col][col];
-        for (std::size_t j = 0; j < n; ++j) a[col][j] /= d, inv[col][j] /= d;
-        for (std::size_t r = 0; r < n; ++r) {
-            if (r == col) continue;
-            const Long f = a[r][col];
-            for (std::size_t j = 0; j < n; ++j) a[r][j] -= f * a[col][j], inv[r][j] -= f * inv[col][j];
-        }
-    }
-    return inv;
-}
 
 // e^(A t): the Taylor series where |A t| is at most 1/2, to 30 terms, then
 // squared back.
@@ -229,7 +207,7 @@ std::vector<Long> sample_times(const std::vector<LongComplex>& poles, Long dt, L
 }
 
 Sampled sampled_from_states(const States& st, const std::vector<Long>& times) {
-    const Matrix inverse_a = inverse(st.a);
+    const Matrix inverse_a = inverse_of(st.a);
     std::vector<Long> end = product(inverse_a, st.b);
     for (Long& x : end) x = -x;
     Sampled s{times, {}, {}, dot(st.c, end) + st.d};
@@ -300,7 +278,7 @@ States cascade_states(const std::vector<LongComplex>& poles, bool lowpass) {
 
 States filter_states(const FilterCircuit& filter) {
     const FilterEquations e = filter_equations(filter);
-    const Matrix c_inverse = inverse(e.c);
+    const Matrix c_inverse = inverse_of(e.c);
     States s{product(c_inverse, e.g), product(c_inverse, e.g_in), std::vector<Long>(e.g.size(), 0), product(c_inverse, e.c_in), 0};
     for (auto& row : s.a)
         for (Long& v : row) v = -v;
